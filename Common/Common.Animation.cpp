@@ -32,15 +32,30 @@ TAnimationCurve AnimationCurve(Integer AMode)
     }
 }
 
-TAnimationStep AnimationStep(Int64 AStartTime, Int64 AFinishTime, bool AFinished, Int64 ANow)
+void TAnimationTiming::Start(Int64 ANow, Int64 ALength, bool ARestartFinished)
 {
-    TAnimationStep step{std::min(ANow, AFinishTime), AFinished, 1.0f};
-    if (step.Finished || step.CurrentTime >= AFinishTime) {
-        step.Finished = true;
-        step.CurrentTime = AFinishTime;
+    if (CurrentTime == 0 || (ARestartFinished && Finished)) {
+        StartTime = ANow;
+    } else {
+        StartTime = ANow - (CurrentTime - StartTime);
+        CurrentTime = ANow;
     }
-    const Int64 span = AFinishTime - AStartTime;
-    if (span > 0)
-        step.Fraction = Single(double(step.CurrentTime - AStartTime) / double(span));
-    return step;
+    FinishTime = StartTime + ALength;
+}
+
+Single TAnimationTiming::Step(Int64 ANow)
+{
+    CurrentTime = std::min(ANow, FinishTime);
+    if (Finished || CurrentTime >= FinishTime) {
+        Finished = true;
+        CurrentTime = FinishTime;
+    }
+    const Int64 span = FinishTime - StartTime;
+    return span > 0 ? Single(double(CurrentTime - StartTime) / double(span)) : 1.0f;
+}
+
+void TAnimationTiming::Jump(bool AFinished)
+{
+    CurrentTime = AFinished ? FinishTime : 0;
+    Finished = AFinished;
 }

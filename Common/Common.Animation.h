@@ -9,12 +9,19 @@
 using TAnimationCurve = Single (*)(Single AFraction);
 TAnimationCurve AnimationCurve(Integer AMode);
 
-// One step of a run from AStartTime to AFinishTime at ANow: the reading it
-// stops at, whether the run is over (once over, it stays so) and the elapsed
-// fraction; a run of no length is over at once.
-struct TAnimationStep {
-    Int64 CurrentTime;
-    bool Finished;
-    Single Fraction;
+// The timing of one run, in clock readings.
+struct TAnimationTiming {
+    Int64 StartTime = 0;
+    Int64 CurrentTime = 0; // 0 until started
+    Int64 FinishTime = 0;
+    bool Finished = false;
+
+    // A run ALength long from ANow; one started before resumes where it
+    // stood, unless it is over and ARestartFinished.
+    void Start(Int64 ANow, Int64 ALength, bool ARestartFinished);
+    // The reading at ANow, stopped at the finish; once over, the run stays
+    // so. Answers the elapsed fraction (a run of no length is over at once).
+    Single Step(Int64 ANow);
+    // To the finish, or back to not started, for a new start.
+    void Jump(bool AFinished);
 };
-TAnimationStep AnimationStep(Int64 AStartTime, Int64 AFinishTime, bool AFinished, Int64 ANow);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "Common/Common.Animation.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "platform/rtl/RtlMath.h"
@@ -98,24 +97,14 @@ void TNUXAnimation::Draw(HDC, const TRect&) {}
 
 void TNUXAnimation::RestartTiming()
 {
-    const Int64 now = Now();
-    if (FCurrentTime == 0 || FFinished) {
-        FStartTime = now;
-    } else {
-        FStartTime = now - (FCurrentTime - FStartTime);
-        FCurrentTime = now;
-    }
-    FFinishTime = FStartTime + TimeToTickCount(FTime);
+    FTiming.Start(Now(), TimeToTickCount(FTime), true);
+    FTiming.Finished = false;
     FTerminating = false;
-    FFinished = false;
 }
 
 void TNUXAnimation::Update()
 {
-    const TAnimationStep step = AnimationStep(FStartTime, FFinishTime, FFinished, Now());
-    FCurrentTime = step.CurrentTime;
-    FFinished = step.Finished;
-    FProgress = FTransitionModeProc(step.Fraction);
+    FProgress = FTransitionModeProc(FTiming.Step(Now()));
     Animate();
 }
 
@@ -130,7 +119,7 @@ void TNUXAnimation::RunImmediate()
     RestartTiming();
     do
         Update();
-    while (!FFinished);
+    while (!FTiming.Finished);
     Terminate();
 }
 
@@ -146,15 +135,11 @@ void TNUXAnimation::Terminate()
 
 void TNUXAnimation::SetFinished(bool AValue)
 {
-    if (AValue == FFinished)
+    if (AValue == FTiming.Finished)
         return;
-    FCurrentTime = FFinishTime;
-    if (AValue) {
-        FFinished = true;
-    } else {
-        FCurrentTime = 0;
+    FTiming.Jump(AValue);
+    if (!AValue)
         RestartTiming();
-    }
     Update();
 }
 

@@ -4,6 +4,7 @@
 // invalidates their controls, whose paint code then asks the manager to draw
 // the current frame instead of painting normally. Bitmap animations blend or
 // slide between two pictures that the control paints into them beforehand.
+#include "Common/Common.Animation.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Graphics/NUX.Graphics.h"
@@ -56,7 +57,7 @@ public:
     void Terminate();
 
     INUXAnimateControl* Control() const { return FControl; }
-    bool Finished() const { return FFinished; }
+    bool Finished() const { return FTiming.Finished; }
     // True shows the end state; False starts the timing from the beginning.
     void SetFinished(bool AValue);
     bool FreeOnTerminate() const { return FFreeOnTerminate; }
@@ -76,12 +77,9 @@ private:
     void RestartTiming();
 
     INUXAnimateControl* FControl;
-    Int64 FCurrentTime = 0;
-    bool FFinished = false;
-    Int64 FFinishTime = 0;
+    TAnimationTiming FTiming;
     bool FFreeOnTerminate = true;
     Single FProgress = 0;
-    Int64 FStartTime = 0;
     NativeInt FTag = 0;
     bool FTerminating = false;
     Cardinal FTime;

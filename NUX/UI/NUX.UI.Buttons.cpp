@@ -116,16 +116,9 @@ void TNUXCustomButtonSubControl::BeforeDestruction()
 
 void TNUXCustomButtonSubControl::SetFlag(TNUXButtonStateFlag AFlag, bool AValue)
 {
-    if (GetFlag(AFlag) == AValue)
-        return;
-    if (AValue)
-        FFlags.Include(AFlag);
-    else
-        FFlags.Exclude(AFlag);
     // Losing the focus releases a pressed area.
-    if (AFlag == bsfFocused && !AValue)
-        FFlags.Exclude(bsfPressed);
-    RefreshState();
+    if (ChangeButtonStateFlag(FFlags, AFlag, AValue))
+        RefreshState();
 }
 
 void TNUXCustomButtonSubControl::SetAlignment(TAlignment AValue)
@@ -144,18 +137,7 @@ void TNUXCustomButtonSubControl::SetCaption(const UnicodeString& AValue)
     FullRefresh();
 }
 
-TNUXButtonState TNUXCustomButtonSubControl::CalculateState()
-{
-    if (!IsEnabled())
-        return msbsDisabled;
-    if (IsPressed())
-        return msbsPressed;
-    if (IsActive())
-        return msbsHover;
-    if (IsFocused())
-        return msbsActive;
-    return msbsNormal;
-}
+TNUXButtonState TNUXCustomButtonSubControl::CalculateState() { return ButtonStateOfFlags(FFlags); }
 
 bool TNUXCustomButtonSubControl::IsAccelerator(Word ACharCode) { return IsAccel(ACharCode, FCaption); }
 
@@ -307,12 +289,7 @@ void TNUXCustomButtonSubControl::MouseUp(TMouseButton AButton, const TPoint& P)
 
 TNUXButtonState TNUXButtonSubControl::CalculateState()
 {
-    TNUXButtonState state = TNUXCustomButtonSubControl::CalculateState();
-    if (FDown && state != msbsDisabled)
-        state = msbsPressed;
-    if (FDefault && state == msbsNormal)
-        state = msbsActive;
-    return state;
+    return PushButtonState(TNUXCustomButtonSubControl::CalculateState(), FDown, FDefault);
 }
 
 bool TNUXButtonSubControl::IsAccelerator(Word ACharCode)
@@ -375,30 +352,15 @@ void TNUXButtonSubControl::Calculate(const TRect& R, bool AEnabled)
         const Integer right = R.Right - sf->Apply(2) - sf->Apply(5);
         FArrowRect = {right - sf->Apply(7), R.Top, right, R.Bottom};
     }
-    FImageRect = {};
-    if (HasImage()) {
-        const TSize size = ImageSize();
-        const TRect inner = Shrink(R, sf->Apply(2));
-        const Integer top = (inner.Top + inner.Bottom - size.cy) / 2;
-        Integer left;
-        if (!Caption().empty())
-            left = inner.Left + sf->Apply(5);
-        else {
-            const Integer right = FHasArrow ? FArrowRect.Left - sf->Apply(2) : inner.Right;
-            left = (inner.Left + right - size.cx) / 2;
-        }
-        FImageRect = {left, top, left + size.cx, top + size.cy};
-    }
+    FImageRect = HasImage() ? PushButtonImageRect(R, ImageSize(), !Caption().empty(), FHasArrow, FArrowRect.Left,
+                                                  sf->Apply(2), sf->Apply(5))
+                            : TRect{};
 }
 
 TRect TNUXButtonSubControl::TextRect()
 {
-    TRect r = ShrinkBy(Bounds(), Style()->ContentOffsets());
-    if (!IsEmptyRect(FImageRect))
-        r.Left = FImageRect.Right + ScaleFactor()->Apply(2);
-    if (FHasArrow)
-        r.Right = FArrowRect.Left - ScaleFactor()->Apply(2);
-    return r;
+    return PushButtonTextRect(ShrinkBy(Bounds(), Style()->ContentOffsets()), !IsEmptyRect(FImageRect),
+                              FImageRect.Right, FHasArrow, FArrowRect.Left, ScaleFactor()->Apply(2));
 }
 
 TRect TNUXButtonSubControl::FocusRect() { return ShrinkBy(Bounds(), Style()->ContentOffsets()); }
@@ -498,10 +460,7 @@ TRect TNUXCheckBoxSubControl::ButtonRect()
 {
     if (!FShowCheckMark)
         return {};
-    const TRect& b = Bounds();
-    const TSize size = TextureSize();
-    const Integer top = FWordWrap ? b.Top + 1 : (b.Top + b.Bottom - size.cy) / 2;
-    return {b.Left, top, b.Left + size.cx, top + size.cy};
+    return CheckMarkRect(Bounds(), TextureSize(), FWordWrap);
 }
 
 TRect TNUXCheckBoxSubControl::TextRect()

@@ -4,6 +4,7 @@
 // clickable area (bounds, state flags, visual state, layout, drawing and
 // clicks). A split button has two sub-controls; the group box hosts a
 // check-box sub-control through the same owner interface.
+#include "Common/Common.Buttons.h"
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.ObjectLinks.h"
 #include "NUX/UI/NUX.UI.Animation.h"
@@ -17,10 +18,6 @@
 // Start-up creates the default-buttons controller; shutdown frees it.
 extern const TUnit NUXUIButtonsUnit;
 
-DECLARE_ENUM(TNUXButtonPart, msbpButton, msbpDropMain, msbpDropRight)
-DECLARE_ENUM(TNUXButtonState, msbsNormal, msbsHover, msbsPressed, msbsDisabled, msbsActive)
-DECLARE_ENUM(TNUXButtonStateFlag, bsfPressed, bsfActive, bsfEnabled, bsfFocused)
-DECLARE_ENUM(TNUXButtonKind, sbkNormal, sbkDropDown, sbkDropDownButton)
 
 // Hover fades back to normal for this long (ms).
 inline Cardinal NUXButtonFadingDuration = 200;
@@ -169,7 +166,7 @@ private:
 
     TRect FBounds;
     UnicodeString FCaption;
-    TSet<TNUXButtonStateFlag> FFlags{bsfEnabled};
+    TNUXButtonStateFlags FFlags{bsfEnabled};
     INUXButtonOwner* FOwner;
     TNUXButtonState FState = msbsNormal;
     Integer FTag = 0;

@@ -64,8 +64,6 @@ IMPLEMENT_CLASS(TNUXValidationLabel, [](TClassBuilder<TNUXValidationLabel>& c) {
 
 namespace {
 
-constexpr Integer RoundedBevelRadius = 5;
-constexpr Integer MaxEffectSize = 10;
 constexpr UINT LabelTextFlags = DT_END_ELLIPSIS | DT_NOPREFIX;
 
 } // namespace
@@ -119,8 +117,7 @@ void TNUXStyleBevel::Draw(TCanvas* ACanvas, const TRect& R)
         const Integer saved = SaveDC(dc);
         IntersectClipRectByRect(dc, R);
         const Integer d = RoundedBevelRadius;
-        const TRect r{R.Left - (FBorders.Contains(mLeft) ? 0 : d), R.Top - (FBorders.Contains(mTop) ? 0 : d),
-                      R.Right + (FBorders.Contains(mRight) ? 0 : d), R.Bottom + (FBorders.Contains(mBottom) ? 0 : d)};
+        const TRect r = RoundedBevelOutline(R, FBorders, d);
         ACanvas->Brush()->SetStyle(bsClear);
         ACanvas->Pen()->SetColor(ColorBorder1()->AsColor());
         RoundRect(ACanvas->Handle(), r.Left, r.Top, r.Right, r.Bottom, d, d);
@@ -166,7 +163,7 @@ void TNUXStyleLabel::SetEffect(TNUXLabelEffect AValue)
 
 void TNUXStyleLabel::SetEffectSize(Integer AValue)
 {
-    AValue = std::clamp(AValue, -MaxEffectSize, MaxEffectSize);
+    AValue = std::clamp(AValue, -LabelMaxEffectSize, LabelMaxEffectSize);
     if (FEffectSize == AValue)
         return;
     FEffectSize = AValue;
@@ -264,7 +261,7 @@ void TNUXLabel::SetURL(const UnicodeString& AValue)
 
 Integer TNUXLabel::EffectMargin() const
 {
-    return FStyle->Effect() == sleNone ? 0 : 2 * std::abs(FStyle->EffectSize());
+    return LabelEffectMargin(FStyle->Effect(), FStyle->EffectSize());
 }
 
 void TNUXLabel::TextChanged()
@@ -361,30 +358,9 @@ void TNUXLabel::DrawText(TCanvas* ACanvas, const TRect& R, TColor AColor)
 
 void TNUXLabel::DrawTextEffects(TCanvas* ACanvas, TRect& R)
 {
-    const Integer size = FStyle->EffectSize();
     const TColor color = FStyle->ColorShadow()->AsColor();
-    auto drawAt = [&](Integer dx, Integer dy) {
-        DrawText(ACanvas, TRect{R.Left + dx, R.Top + dy, R.Right + dx, R.Bottom + dy}, color);
-    };
-    if (FStyle->Effect() == sleContour) {
-        const Integer s = std::abs(size);
-        R = {R.Left + s, R.Top + s, R.Right - s, R.Bottom - s};
-        for (Integer i = 1; i <= s; ++i) {
-            drawAt(i, i);
-            drawAt(i, -i);
-            drawAt(-i, i);
-            drawAt(-i, -i);
-        }
-    } else if (FStyle->Effect() == sleShadow) {
-        if (size >= 0) {
-            R.Right -= size;
-            R.Bottom -= size;
-        } else {
-            R.Left -= size;
-            R.Top -= size;
-        }
-        drawAt(size, size);
-    }
+    for (const TPoint& offset : LabelEffectOffsets(FStyle->Effect(), FStyle->EffectSize(), R))
+        DrawText(ACanvas, TRect{R.Left + offset.X, R.Top + offset.Y, R.Right + offset.X, R.Bottom + offset.Y}, color);
 }
 
 void TNUXLabel::DrawLine(TCanvas* ACanvas)

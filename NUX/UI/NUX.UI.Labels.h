@@ -2,11 +2,10 @@
 // Windowless text and decoration controls of dialogs: the styled label (with
 // contour or shadow, an optional separator line and an optional hyperlink),
 // the label with a status icon, and the framed bevel line or box.
+#include "Common/Common.Labels.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"
 #include "NUX/UI/NUX.UI.Styles.h"
 
-DECLARE_ENUM(TNUXBevelBorderStyle, bbsNone, bbsSimple, bbs3D, bbsRounded)
-DECLARE_ENUM(TNUXLabelEffect, sleNone, sleContour, sleShadow)
 // The ordinal is the icon's frame index.
 DECLARE_ENUM(TNUXValidationLabelIcon, vliSuccess, vliWarning, vliError, vliCriticalWarning, vliInformation)
 

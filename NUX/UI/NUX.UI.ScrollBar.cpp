@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "Common/Common.ScrollBars.h"
 #include "platform/rtl/Geometry.h"
-#include "platform/rtl/RtlMath.h"
 
 IMPLEMENT_CLASS(TNUXStyleScrollBox, [](TClassBuilder<TNUXStyleScrollBox>& c) {
     const char16_t* names[] = {u"TextureBackgroundHorz", u"TextureBackgroundVert", u"TextureButtonsHorz",
@@ -35,31 +33,6 @@ IMPLEMENT_CLASS(TNUXScrollBar, [](TClassBuilder<TNUXScrollBar>& c) {
     c.Property(u"OnScroll", &TNUXScrollBar::FOnScroll);
     c.Implements<INUXScrollBar>();
 })
-
-namespace {
-
-bool IsRepeatingPart(TNUXScrollBarPart APart)
-{
-    return APart == sbpLineUp || APart == sbpLineDown || APart == sbpPageUp || APart == sbpPageDown;
-}
-
-} // namespace
-
-TScrollCode ScrollCodeOfPart(TNUXScrollBarPart APart)
-{
-    switch (APart) {
-    case sbpLineUp:
-        return scLineUp;
-    case sbpLineDown:
-        return scLineDown;
-    case sbpPageUp:
-        return scPageUp;
-    case sbpPageDown:
-        return scPageDown;
-    default:
-        return scTrack;
-    }
-}
 
 // --- TNUXStyleScrollBox ------------------------------------------------------------------
 
@@ -144,14 +117,8 @@ void TNUXScrollBarViewInfoItem::Invalidate()
 
 void TNUXScrollBarViewInfoItem::UpdateState()
 {
-    if (!FOwner->Owner()->GetEnabled())
-        SetState(msbsDisabled);
-    else if (FOwner->PressedPart() == FPart)
-        SetState(msbsPressed);
-    else if (FOwner->HotPart() == FPart)
-        SetState(msbsHover);
-    else
-        SetState(msbsNormal);
+    SetState(TNUXButtonState(
+        ScrollBarPartLook(FPart, FOwner->Owner()->GetEnabled(), FOwner->HotPart(), FOwner->PressedPart())));
 }
 
 void TNUXScrollBarViewInfoItem::SetState(TNUXButtonState Value)
@@ -212,28 +179,9 @@ TRect TNUXScrollBarViewInfo::CalculateThumbnailBounds()
 {
     if (!FOwner->GetEnabled())
         return {};
-    const TNUXScrollInfo& si = FScrollInfo;
-    const Integer track = TrackEnd() - TrackStart();
-    Integer length;
-    Integer offset;
-    if (si.Page != 0) {
-        length = std::min(MulDiv(si.Page, track, si.Max - si.Min + 1), track);
-        if (track < FThumbnailSize || si.Max == si.Min)
-            return {};
-        length = std::max(length, FThumbnailSize);
-        const Integer range = si.Max - si.Min - si.Page + 1;
-        offset = range > 0 ? MulDiv(track - length, std::min(si.Position - si.Min, range), range) : 0;
-    } else {
-        // Without a range there is nothing to drag (the page is 0 then).
-        length = FOwner->GetThumbnailSize();
-        if (track < length || si.Max == si.Min)
-            return {};
-        offset = track == length ? 0 : MulDiv(track - length, si.Position - si.Min, si.Max - si.Min);
-    }
-    const Integer start = TrackStart() + offset;
-    if (IsVertical())
-        return {FBounds.Left, start, FBounds.Right, start + length};
-    return {start, FBounds.Top, start + length, FBounds.Bottom};
+    // Without a range there is nothing to drag.
+    return ScrollBarThumbRect(FBounds, IsVertical(), TrackStart(), TrackEnd(), FScrollInfo, FThumbnailSize,
+                              FOwner->GetThumbnailSize(), false);
 }
 
 void TNUXScrollBarViewInfo::CalculateParts()
@@ -265,20 +213,13 @@ Integer TNUXScrollBarViewInfo::CalculatePosition(Integer AThumbOffsetRange)
 {
     const TRect& thumb = FThumbnail->Bounds();
     const Integer length = IsVertical() ? thumb.Height() : thumb.Width();
-    const Integer free = TrackEnd() - TrackStart() - length;
-    if (free <= 0)
-        return 0;
     const Integer offset = (IsVertical() ? thumb.Top : thumb.Left) - TrackStart();
-    return MulDiv(AThumbOffsetRange, offset, free);
+    return ScaleScrollThumbOffset(AThumbOffsetRange, offset, TrackEnd() - TrackStart() - length);
 }
 
 Integer TNUXScrollBarViewInfo::GetPositionFromThumbnail()
 {
-    const TNUXScrollInfo& si = FScrollInfo;
-    Integer range = si.Max - si.Min;
-    if (si.Page >= 1)
-        range -= si.Page - 1;
-    return si.Min + CalculatePosition(range);
+    return FScrollInfo.Min + CalculatePosition(ScrollThumbRange(FScrollInfo));
 }
 
 bool TNUXScrollBarViewInfo::DragThumbnail(Integer X, Integer Y, const TPoint& ASavedThumbPos,
@@ -288,11 +229,9 @@ bool TNUXScrollBarViewInfo::DragThumbnail(Integer X, Integer Y, const TPoint& AS
     if (!PtInRect(RectInflate(FBounds, 120, 120), TPoint{X, Y}))
         thumb = RectOffset(thumb, ASavedThumbPos.X - thumb.Left, ASavedThumbPos.Y - thumb.Top);
     else if (IsVertical() ? Y != ADownMousePos.Y : X != ADownMousePos.X) {
-        const Integer length = IsVertical() ? thumb.Height() : thumb.Width();
         const Integer wanted = IsVertical() ? ASavedThumbPos.Y + Y - ADownMousePos.Y
                                             : ASavedThumbPos.X + X - ADownMousePos.X;
-        const Integer start = std::max(TrackStart(), std::min(wanted, TrackEnd() - length));
-        thumb = IsVertical() ? RectOffset(thumb, 0, start - thumb.Top) : RectOffset(thumb, start - thumb.Left, 0);
+        thumb = DragScrollBarThumb(thumb, IsVertical(), wanted, TrackStart(), TrackEnd());
     }
     FThumbnail->SetBounds(thumb);
     const Integer position = GetPositionFromThumbnail();
@@ -321,9 +260,7 @@ TRect TNUXScrollBarViewInfo::PageUpBounds() const
     const TRect& thumb = FThumbnail->Bounds();
     if (IsEmptyRect(thumb))
         return {};
-    if (IsVertical())
-        return {FBounds.Left, TrackStart(), FBounds.Right, thumb.Top};
-    return {TrackStart(), FBounds.Top, thumb.Left, FBounds.Bottom};
+    return ScrollBarSpanRect(FBounds, IsVertical(), TrackStart(), IsVertical() ? thumb.Top : thumb.Left);
 }
 
 TRect TNUXScrollBarViewInfo::PageDownBounds() const
@@ -331,9 +268,7 @@ TRect TNUXScrollBarViewInfo::PageDownBounds() const
     const TRect& thumb = FThumbnail->Bounds();
     if (IsEmptyRect(thumb))
         return {};
-    if (IsVertical())
-        return {FBounds.Left, thumb.Bottom, FBounds.Right, TrackEnd()};
-    return {thumb.Right, FBounds.Top, TrackEnd(), FBounds.Bottom};
+    return ScrollBarSpanRect(FBounds, IsVertical(), IsVertical() ? thumb.Bottom : thumb.Right, TrackEnd());
 }
 
 bool TNUXScrollBarViewInfo::SetScrollParams(Integer AMin, Integer AMax, Integer APosition, Integer APageSize,
@@ -344,18 +279,11 @@ bool TNUXScrollBarViewInfo::SetScrollParams(Integer AMin, Integer AMax, Integer 
             AMax -= APageSize;
         APageSize = 0;
     }
-    if (AMin >= AMax)
-        AMax = AMin;
-    // A negative page would let the position run past Max.
-    const Integer page = std::clamp(APageSize, 0, AMax - AMin);
-    const Integer position = std::clamp(APosition, AMin, page >= 1 ? AMax - page + 1 : AMax);
-    const bool changed = FScrollInfo.Min != AMin || FScrollInfo.Max != AMax || FScrollInfo.Page != page ||
-                         FScrollInfo.Position != position;
-    const bool positionChanged = FScrollInfo.Position != position;
-    FScrollInfo.Min = AMin;
-    FScrollInfo.Max = AMax;
-    FScrollInfo.Page = page;
-    FScrollInfo.Position = position;
+    const TNUXScrollInfo si = ClampScrollInfo(AMin, AMax, APosition, APageSize);
+    const bool changed = FScrollInfo.Min != si.Min || FScrollInfo.Max != si.Max || FScrollInfo.Page != si.Page ||
+                         FScrollInfo.Position != si.Position;
+    const bool positionChanged = FScrollInfo.Position != si.Position;
+    FScrollInfo = si;
     Calculate(FBounds);
     if (ARedraw && changed)
         Invalidate(FPressedPart == sbpThumbnail);
@@ -442,10 +370,7 @@ void TNUXScrollBarController::MouseMove(Integer X, Integer Y)
         DragThumbnail(X, Y);
         return;
     }
-    const TNUXScrollBarPart part = FViewInfo->HitTest(TPoint{X, Y});
-    if (FViewInfo->PressedPart() != sbpNone)
-        FTimer->SetEnabled(part == FViewInfo->PressedPart());
-    FViewInfo->SetHotPart(part);
+    ScrollBarHover(*FViewInfo, *FTimer, TPoint{X, Y});
 }
 
 void TNUXScrollBarController::MouseUp(TMouseButton Button, Integer X, Integer Y)
@@ -468,34 +393,12 @@ void TNUXScrollBarController::MouseLeave()
 
 void TNUXScrollBarController::Cancel()
 {
-    const TNUXScrollBarPart pressed = FViewInfo->PressedPart();
-    if (pressed == sbpNone)
-        return;
-    FTimer->SetEnabled(false);
-    if (pressed == sbpThumbnail) {
-        FViewInfo->SetPosition(GetPositionFromThumbnail());
-        Scroll(scPosition);
-    }
-    FViewInfo->SetParts(sbpNone, sbpNone);
-    Scroll(scEndScroll);
-    FViewInfo->CalculateParts();
-    FViewInfo->Invalidate(false);
+    CancelScrollBarPress(*FViewInfo, *FTimer);
 }
 
 void TNUXScrollBarController::Scroll(TScrollCode AScrollCode)
 {
-    const TNUXScrollInfo& si = FViewInfo->ScrollInfo();
-    Integer position =
-        ScrollCodeTarget(AScrollCode, si.Position, si.Min, si.Max, si.Page, FViewInfo->SmallChange());
-    FViewInfo->Owner()->Scroll(AScrollCode, position);
-    position = std::clamp(position, si.Min, si.Max);
-    if (position == si.Position)
-        return;
-    if (AScrollCode == scTrack) {
-        FViewInfo->SetPosition(position);
-        FViewInfo->Invalidate(false);
-    } else
-        FViewInfo->SetScrollParams(si.Min, si.Max, position, si.Page, true);
+    ScrollBarScroll(*FViewInfo, AScrollCode);
 }
 
 void TNUXScrollBarController::DragThumbnail(Integer X, Integer Y)
@@ -508,14 +411,8 @@ void TNUXScrollBarController::DragThumbnail(Integer X, Integer Y)
 void TNUXScrollBarController::TimerHandler(TObject* Sender)
 {
     (void)Sender;
-    const TNUXScrollBarPart pressed = FViewInfo->PressedPart();
-    if (!FViewInfo->Owner()->IsCaptured() || !IsRepeatingPart(pressed)) {
-        Cancel();
-        return;
-    }
-    FTimer->SetInterval(60);
-    Scroll(pressed);
-    FTimer->SetEnabled(FViewInfo->HitTest(FViewInfo->Owner()->GetCursorPos()) == pressed);
+    INUXScrollBar* host = FViewInfo->Owner();
+    RepeatScrollBarPress(*FViewInfo, *FTimer, host->IsCaptured(), [host] { return host->GetCursorPos(); }, 60);
 }
 
 // --- TNUXScrollBar ----------------------------------------------------------------------

@@ -5,15 +5,11 @@
 // the track, and a controller, which tracks the thumb, repeats buttons and
 // page areas and reports scroll codes; both reach their host only through
 // INUXScrollBar, so windowless hosts other than TNUXScrollBar can use them.
+#include "Common/Common.ScrollBars.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/UI/NUX.UI.Animation.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"
 #include "NUX/UI/NUX.UI.Buttons.h" // TNUXButtonState, the fading duration
-
-DECLARE_ENUM(TNUXScrollBarPart, sbpNone, sbpLineUp, sbpLineDown, sbpThumbnail, sbpPageUp, sbpPageDown)
-
-// The scroll code that one step of a part makes (the thumb: track).
-TScrollCode ScrollCodeOfPart(TNUXScrollBarPart APart);
 
 // --- Style ----------------------------------------------------------------------------
 
@@ -44,13 +40,6 @@ protected:
 };
 
 // --- Engine ---------------------------------------------------------------------------
-
-struct TNUXScrollInfo {
-    Integer Max = 100;
-    Integer Min = 0;
-    Integer Page = 0;
-    Integer Position = 0;
-};
 
 // What the engine asks of its host. Coordinates are the host's client ones.
 struct INUXScrollBar : virtual IUnknown {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Common/Common.Animation.h"
 #include "version3/NUX/NUX.Graphics.h"
 
 namespace v3 {
@@ -70,22 +69,12 @@ void TNUXAnimation::Draw(HDC, const TRect&) {}
 
 void TNUXAnimation::Start()
 {
-    const Int64 now = Now();
-    if (FCurrentTime == 0) {
-        FStartTime = now;
-    } else {
-        FStartTime = now - (FCurrentTime - FStartTime);
-        FCurrentTime = now;
-    }
-    FFinishTime = FStartTime + TimeToTickCount(FTime);
+    FTiming.Start(Now(), TimeToTickCount(FTime), false);
 }
 
 void TNUXAnimation::Step()
 {
-    const TAnimationStep step = AnimationStep(FStartTime, FFinishTime, FFinished, Now());
-    FCurrentTime = step.CurrentTime;
-    FFinished = step.Finished;
-    FProgress = FTransitionModeProc(step.Fraction);
+    FProgress = FTransitionModeProc(FTiming.Step(Now()));
     Animate();
 }
 
@@ -107,14 +96,11 @@ void TNUXAnimation::Terminate()
 
 void TNUXAnimation::SetFinished(bool AValue)
 {
-    if (AValue == FFinished)
+    if (AValue == FTiming.Finished)
         return;
-    FCurrentTime = FFinishTime;
-    FFinished = AValue;
-    if (!AValue) {
-        FCurrentTime = 0;
+    FTiming.Jump(AValue);
+    if (!AValue)
         Start();
-    }
     Step();
 }
 

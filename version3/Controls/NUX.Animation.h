@@ -4,6 +4,7 @@
 // manager to draw the running animation in place of its normal picture.
 #include <vector>
 
+#include "Common/Common.Animation.h"
 #include "platform/classes/Units.h"
 #include "platform/rtl/Unknown.h"
 #include "version3/NUX/NUX.Classes.h"
@@ -56,7 +57,7 @@ public:
     void Terminate();
 
     INUXAnimateControl* Control() const { return FControl.Get(); }
-    bool Finished() const { return FFinished; }
+    bool Finished() const { return FTiming.Finished; }
     // True jumps to the end; False starts the run again. Either steps once.
     void SetFinished(bool AValue);
     bool FreeOnTerminate() const { return FFreeOnTerminate; }
@@ -72,10 +73,7 @@ private:
     void Step();
 
     TComPtr<INUXAnimateControl> FControl;
-    Int64 FStartTime = 0;
-    Int64 FCurrentTime = 0; // 0 until started
-    Int64 FFinishTime = 0;
-    bool FFinished = false;
+    TAnimationTiming FTiming;
     bool FFreeOnTerminate = true;
     bool FTerminating = false;
     Single FProgress = 0;

@@ -40,16 +40,9 @@ TNUXCustomButtonSubControl::~TNUXCustomButtonSubControl() { GetAnimationManager(
 
 void TNUXCustomButtonSubControl::SetFlag(TNUXButtonStateFlag AFlag, bool AValue)
 {
-    if (HasFlag(AFlag) == AValue)
-        return;
-    if (AValue)
-        FFlags.Include(AFlag);
-    else
-        FFlags.Exclude(AFlag);
     // Losing the focus releases a button held down by Space.
-    if (AFlag == bsfFocused && !AValue)
-        FFlags.Exclude(bsfPressed);
-    RefreshState();
+    if (ChangeButtonStateFlag(FFlags, AFlag, AValue))
+        RefreshState();
 }
 
 void TNUXCustomButtonSubControl::SetAlignment(TAlignment AValue)
@@ -69,18 +62,7 @@ void TNUXCustomButtonSubControl::SetCaption(const UnicodeString& AValue)
     Invalidate();
 }
 
-TNUXButtonState TNUXCustomButtonSubControl::GetState()
-{
-    if (!HasFlag(bsfEnabled))
-        return msbsDisabled;
-    if (HasFlag(bsfPressed))
-        return msbsPressed;
-    if (HasFlag(bsfActive))
-        return msbsHover;
-    if (HasFlag(bsfFocused))
-        return msbsActive;
-    return msbsNormal;
-}
+TNUXButtonState TNUXCustomButtonSubControl::GetState() { return ButtonStateOfFlags(FFlags); }
 
 bool TNUXCustomButtonSubControl::IsAccelerator(Word ACharCode) { return IsAccel(ACharCode, FCaption); }
 
@@ -207,12 +189,7 @@ void TNUXCustomButtonSubControl::MouseUp(TMouseButton AButton, const TPoint& P)
 
 TNUXButtonState TNUXButtonSubControl::GetState()
 {
-    TNUXButtonState state = TNUXCustomButtonSubControl::GetState();
-    if (FDown && state != msbsDisabled)
-        state = msbsPressed;
-    if (FIsDefault && state == msbsNormal)
-        state = msbsActive;
-    return state;
+    return PushButtonState(TNUXCustomButtonSubControl::GetState(), FDown, FIsDefault);
 }
 
 bool TNUXButtonSubControl::IsAccelerator(Word ACharCode)
@@ -264,27 +241,14 @@ TRect TNUXButtonSubControl::GetImageRect()
     if (!HasImage())
         return {};
     TCustomImageList* images = GetImages();
-    TRect content = Deflated(Bounds(), 2);
-    const Integer top = (content.Top + content.Bottom - images->Height()) / 2;
-    Integer left;
-    if (!Caption().empty()) {
-        left = content.Left + 5;
-    } else {
-        if (FHasArrow)
-            content.Right = GetArrowRect().Left - 2;
-        left = (content.Left + content.Right - images->Width()) / 2;
-    }
-    return {left, top, left + images->Width(), top + images->Height()};
+    return PushButtonImageRect(Bounds(), {images->Width(), images->Height()}, !Caption().empty(), FHasArrow,
+                               GetArrowRect().Left, 2, 5);
 }
 
 TRect TNUXButtonSubControl::GetTextRect()
 {
-    TRect r = RectShrinkByMargins(Bounds(), Style()->GetContentOffsets());
-    if (HasImage())
-        r.Left = GetImageRect().Right + 2;
-    if (FHasArrow)
-        r.Right = GetArrowRect().Left - 2;
-    return r;
+    return PushButtonTextRect(RectShrinkByMargins(Bounds(), Style()->GetContentOffsets()), HasImage(),
+                              GetImageRect().Right, FHasArrow, GetArrowRect().Left, 2);
 }
 
 void TNUXButtonSubControl::DrawBackground(TCanvas* ACanvas, const TRect& R)
@@ -334,10 +298,7 @@ TRect TNUXCheckBoxSubControl::GetBackgroundRect()
 {
     if (!FShowCheckMark)
         return {};
-    const TSize box = Style()->GetTexture(0)->GetFrameSize();
-    const TRect& b = Bounds();
-    const Integer top = FWordWrap ? b.Top + 1 : (b.Top + b.Bottom - box.cy) / 2;
-    return {b.Left, top, b.Left + box.cx, top + box.cy};
+    return CheckMarkRect(Bounds(), Style()->GetTexture(0)->GetFrameSize(), FWordWrap);
 }
 
 TRect TNUXCheckBoxSubControl::GetTextRect()

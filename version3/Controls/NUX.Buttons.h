@@ -6,6 +6,7 @@
 // for push buttons, check state x 5 + state for check boxes.
 #include <functional>
 
+#include "Common/Common.Buttons.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
@@ -19,10 +20,10 @@ namespace v3 {
 // Start-up creates the default-buttons controller; shutdown frees it.
 extern const TUnit NUXButtonsUnit;
 
-DECLARE_ENUM(TNUXButtonState, msbsNormal, msbsHover, msbsPressed, msbsDisabled, msbsActive)
-DECLARE_ENUM(TNUXButtonStateFlag, bsfPressed, bsfActive, bsfEnabled, bsfFocused)
-DECLARE_ENUM(TNUXButtonPart, msbpButton, msbpDropMain, msbpDropRight)
-DECLARE_ENUM(TNUXButtonKind, sbkNormal, sbkDropDown, sbkDropDownButton)
+using ::TNUXButtonKind;
+using ::TNUXButtonPart;
+using ::TNUXButtonState;
+using ::TNUXButtonStateFlag;
 
 struct INUXButtonOwner : virtual IUnknown {
     DECLARE_INTERFACE(INUXButtonOwner, IUnknown, "{DEFEC667-C49F-4D75-893A-D9CF9F803E01}")
@@ -100,7 +101,7 @@ protected:
 private:
     TRect FBounds;
     UnicodeString FCaption;
-    TSet<TNUXButtonStateFlag> FFlags{bsfEnabled};
+    TNUXButtonStateFlags FFlags{bsfEnabled};
     INUXButtonOwner* FOwner;
     TNUXButtonState FState = msbsNormal;
 };

@@ -58,7 +58,6 @@ IMPLEMENT_CLASS(TNUXValidationLabel, [](TClassBuilder<TNUXValidationLabel>& c) {
 
 namespace {
 
-constexpr Integer RoundedCorner = 5;
 constexpr Integer LineGap = 4;
 constexpr Integer IconSpacing = 5;
 
@@ -109,23 +108,14 @@ void TNUXBevelStyle::Draw(HDC DC, const TRect& R)
     case bbsRounded: {
         if (border1 == clNone)
             break;
-        // The sides without a border lie outside the clip, and their
-        // corners with them.
-        TRect outline = R;
-        if (!FBorders.Contains(mLeft))
-            outline.Left -= RoundedCorner;
-        if (!FBorders.Contains(mTop))
-            outline.Top -= RoundedCorner;
-        if (!FBorders.Contains(mRight))
-            outline.Right += RoundedCorner;
-        if (!FBorders.Contains(mBottom))
-            outline.Bottom += RoundedCorner;
+        const TRect outline = RoundedBevelOutline(R, FBorders, RoundedBevelRadius);
         const Integer saved = SaveDC(DC);
         IntersectClipRectR(DC, R);
         HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(border1));
         SelectObject(DC, pen);
         SelectObject(DC, GetStockObject(NULL_BRUSH));
-        RoundRect(DC, outline.Left, outline.Top, outline.Right, outline.Bottom, RoundedCorner, RoundedCorner);
+        RoundRect(DC, outline.Left, outline.Top, outline.Right, outline.Bottom, RoundedBevelRadius,
+                  RoundedBevelRadius);
         RestoreDC(DC, saved);
         DeleteObject(pen);
         break;
@@ -261,11 +251,9 @@ TColor TNUXLabel::TextColor()
 void TNUXLabel::CalculateSize(TSize& ASize)
 {
     MeasureTextWithFont(Font(), Caption(), ASize);
-    if (FStyle->Effect() != sleNone) {
-        const Integer room = 2 * std::abs(FStyle->EffectSize());
-        ASize.cx += room;
-        ASize.cy += room;
-    }
+    const Integer room = LabelEffectMargin(FStyle->Effect(), FStyle->EffectSize());
+    ASize.cx += room;
+    ASize.cy += room;
 }
 
 bool TNUXLabel::CanAutoSize(Integer& NewWidth, Integer& NewHeight)
@@ -294,31 +282,9 @@ void TNUXLabel::DrawBackground(TCanvas* ACanvas, TRect& R)
 
 void TNUXLabel::DrawEffect(TCanvas* ACanvas, TRect& R)
 {
-    const Integer size = FStyle->EffectSize();
-    if (size == 0)
-        return;
     const TColor shadow = FStyle->ColorShadow();
-    switch (FStyle->Effect()) {
-    case sleContour: {
-        const Integer n = std::abs(size);
-        R = RectInflate(R, -n, -n);
-        for (Integer i = 1; i <= n; ++i)
-            for (const TPoint& offset : {TPoint{i, i}, TPoint{i, -i}, TPoint{-i, i}, TPoint{-i, -i}})
-                DrawText(ACanvas, RectOffset(R, offset.X, offset.Y), shadow);
-        break;
-    }
-    case sleShadow:
-        if (size > 0) {
-            R.Right -= size;
-            R.Bottom -= size;
-        } else {
-            R.Left -= size;
-            R.Top -= size;
-        }
-        DrawText(ACanvas, RectOffset(R, size, size), shadow);
-        break;
-    default: break;
-    }
+    for (const TPoint& offset : LabelEffectOffsets(FStyle->Effect(), FStyle->EffectSize(), R))
+        DrawText(ACanvas, RectOffset(R, offset.X, offset.Y), shadow);
 }
 
 void TNUXLabel::DrawText(TCanvas* ACanvas, const TRect& R, TColor AColor)

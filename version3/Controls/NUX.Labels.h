@@ -2,14 +2,15 @@
 // The static controls: a bevel (a frame or line in the style's border
 // colours), a label (text with an optional contour or shadow, separator line
 // or hyperlink) and a validation label (a label behind a status icon).
+#include "Common/Common.Labels.h"
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/NUX/NUX.SkinImage.h"
 #include "version3/NUX/NUX.Styles.h"
 
 namespace v3 {
 
-DECLARE_ENUM(TNUXBevelBorderStyle, bbsNone, bbsSimple, bbs3D, bbsRounded)
-DECLARE_ENUM(TNUXLabelEffect, sleNone, sleContour, sleShadow)
+using ::TNUXBevelBorderStyle;
+using ::TNUXLabelEffect;
 DECLARE_ENUM(TNUXValidationLabelIcon, vliSuccess, vliWarning, vliError, vliCriticalWarning)
 
 class TNUXBevelStyle : public TNUXStyleBevel {
@@ -54,7 +55,7 @@ private:
 class TNUXLabelStyle : public TNUXStyleLabel {
     DECLARE_CLASS(TNUXLabelStyle, TNUXStyleLabel)
 public:
-    static constexpr Integer MaxEffectSize = 10;
+    static constexpr Integer MaxEffectSize = LabelMaxEffectSize;
 
     using TNUXStyleLabel::TNUXStyleLabel;
 

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "Common/Common.ScrollBars.h"
 #include "platform/rtl/Geometry.h"
-#include "platform/rtl/RtlMath.h"
 
 namespace v3 {
 
@@ -34,30 +32,7 @@ namespace {
 constexpr Cardinal FirstRepeatDelay = 400;
 constexpr Cardinal RepeatInterval = 60;
 
-bool IsRepeatingPart(TNUXScrollBarPart APart)
-{
-    return APart == sbpLineUp || APart == sbpLineDown || APart == sbpPageUp || APart == sbpPageDown;
-}
-
-TScrollCode ScrollCodeOfPart(TNUXScrollBarPart APart)
-{
-    switch (APart) {
-    case sbpLineUp: return scLineUp;
-    case sbpLineDown: return scLineDown;
-    case sbpPageUp: return scPageUp;
-    case sbpPageDown: return scPageDown;
-    default: return scTrack;
-    }
-}
-
 } // namespace
-
-Integer TNUXScrollInfo::CalculateProgressOffset(Integer ALength) const
-{
-    if (ALength <= 0 || Max == Min)
-        return 0;
-    return MulDiv(ALength, Position - Min, Max - Min);
-}
 
 // --- TNUXScrollBarViewInfoItem -----------------------------------------------------------------
 
@@ -95,14 +70,7 @@ void TNUXScrollBarViewInfoItem::Invalidate()
 
 void TNUXScrollBarViewInfoItem::UpdateState()
 {
-    if (!FOwner->Owner()->GetEnabled())
-        SetState(sbsDisabled);
-    else if (FOwner->PressedPart() == FPart)
-        SetState(sbsPressed);
-    else if (FOwner->HotPart() == FPart)
-        SetState(sbsHot);
-    else
-        SetState(sbsNormal);
+    SetState(ScrollBarPartLook(FPart, FOwner->Owner()->GetEnabled(), FOwner->HotPart(), FOwner->PressedPart()));
 }
 
 void TNUXScrollBarViewInfoItem::SetState(Byte Value)
@@ -162,26 +130,9 @@ TRect TNUXScrollBarViewInfo::CalculateThumbnailRect()
 {
     if (!FOwner->GetEnabled())
         return {};
-    const TNUXScrollInfo& si = FScrollInfo;
-    const Integer track = TrackEnd() - TrackStart();
-    Integer length;
-    Integer offset;
-    if (si.Page != 0) {
-        if (track < FThumbnailMinSize || si.Max == si.Min)
-            return {};
-        length = std::max(std::min(MulDiv(si.Page, track, si.Max - si.Min + 1), track), FThumbnailMinSize);
-        const Integer range = si.Max - si.Min - si.Page + 1;
-        offset = MulDiv(track - length, std::min(si.Position - si.Min, range), range);
-    } else {
-        length = FOwner->GetThumbnailSize();
-        if (track < length)
-            return {};
-        offset = si.CalculateProgressOffset(track - length);
-    }
-    const Integer start = TrackStart() + offset;
-    if (IsVertical())
-        return {FBounds.Left, start, FBounds.Right, start + length};
-    return {start, FBounds.Top, start + length, FBounds.Bottom};
+    // Without a page the thumb stays at the start of a bar without a range.
+    return ScrollBarThumbRect(FBounds, IsVertical(), TrackStart(), TrackEnd(), FScrollInfo, FThumbnailMinSize,
+                              FOwner->GetThumbnailSize(), true);
 }
 
 void TNUXScrollBarViewInfo::CalculateParts()
@@ -216,7 +167,12 @@ Integer TNUXScrollBarViewInfo::CalculatePositionFromThumbnail(Integer ARange)
     const TRect& thumb = FThumbnail->Bounds();
     const Integer length = IsVertical() ? thumb.Height() : thumb.Width();
     const Integer offset = (IsVertical() ? thumb.Top : thumb.Left) - TrackStart();
-    return MulDiv(ARange, offset, TrackEnd() - TrackStart() - length);
+    return ScaleScrollThumbOffset(ARange, offset, TrackEnd() - TrackStart() - length);
+}
+
+Integer TNUXScrollBarViewInfo::GetPositionFromThumbnail()
+{
+    return FScrollInfo.Min + CalculatePositionFromThumbnail(ScrollThumbRange(FScrollInfo));
 }
 
 void TNUXScrollBarViewInfo::MoveThumbnail(const TPoint& APoint, const TPoint& APressPoint,
@@ -225,12 +181,8 @@ void TNUXScrollBarViewInfo::MoveThumbnail(const TPoint& APoint, const TPoint& AP
     const Integer delta = IsVertical() ? APoint.Y - APressPoint.Y : APoint.X - APressPoint.X;
     if (delta == 0)
         return;
-    const TRect& thumb = FThumbnail->Bounds();
-    const Integer length = IsVertical() ? thumb.Height() : thumb.Width();
     const Integer wanted = (IsVertical() ? AThumbAtPress.Y : AThumbAtPress.X) + delta;
-    const Integer start = std::max(TrackStart(), std::min(wanted, TrackEnd() - length));
-    FThumbnail->SetBounds(IsVertical() ? RectOffset(thumb, 0, start - thumb.Top)
-                                       : RectOffset(thumb, start - thumb.Left, 0));
+    FThumbnail->SetBounds(DragScrollBarThumb(FThumbnail->Bounds(), IsVertical(), wanted, TrackStart(), TrackEnd()));
 }
 
 TNUXScrollBarPart TNUXScrollBarViewInfo::HitTest(const TPoint& P)
@@ -253,9 +205,7 @@ TRect TNUXScrollBarViewInfo::GetPageUpRect() const
     const TRect& thumb = FThumbnail->Bounds();
     if (IsEmptyRect(thumb))
         return {};
-    if (IsVertical())
-        return {FBounds.Left, TrackStart(), FBounds.Right, thumb.Top};
-    return {TrackStart(), FBounds.Top, thumb.Left, FBounds.Bottom};
+    return ScrollBarSpanRect(FBounds, IsVertical(), TrackStart(), IsVertical() ? thumb.Top : thumb.Left);
 }
 
 TRect TNUXScrollBarViewInfo::GetPageDownRect() const
@@ -263,29 +213,23 @@ TRect TNUXScrollBarViewInfo::GetPageDownRect() const
     const TRect& thumb = FThumbnail->Bounds();
     if (IsEmptyRect(thumb))
         return {};
-    if (IsVertical())
-        return {FBounds.Left, thumb.Bottom, FBounds.Right, TrackEnd()};
-    return {thumb.Right, FBounds.Top, TrackEnd(), FBounds.Bottom};
+    return ScrollBarSpanRect(FBounds, IsVertical(), IsVertical() ? thumb.Bottom : thumb.Right, TrackEnd());
 }
 
 bool TNUXScrollBarViewInfo::SetScrollParams(Integer AMin, Integer AMax, Integer APosition, Integer APage,
                                             bool ARedraw)
 {
-    const Integer max = std::max(AMax, AMin);
-    // A negative page would let the position run past Max, and so would
-    // Max + 1 without a page.
-    const Integer page = std::clamp(APage, 0, max - AMin);
-    const Integer position = std::clamp(APosition, AMin, page >= 1 ? max - page + 1 : max);
+    const TNUXScrollInfo si = ClampScrollInfo(AMin, AMax, APosition, APage);
     bool changed = false;
     if (ARedraw) {
-        changed = FScrollInfo.Min != AMin || FScrollInfo.Max != max || FScrollInfo.Page != page ||
-                  FScrollInfo.Position != position;
-        FScrollInfo.Min = AMin;
-        FScrollInfo.Max = max;
-        FScrollInfo.Page = page;
+        changed = FScrollInfo.Min != si.Min || FScrollInfo.Max != si.Max || FScrollInfo.Page != si.Page ||
+                  FScrollInfo.Position != si.Position;
+        FScrollInfo.Min = si.Min;
+        FScrollInfo.Max = si.Max;
+        FScrollInfo.Page = si.Page;
     }
-    const bool positionChanged = FScrollInfo.Position != position;
-    FScrollInfo.Position = position;
+    const bool positionChanged = FScrollInfo.Position != si.Position;
+    FScrollInfo.Position = si.Position;
     Calculate(FBounds);
     if (changed)
         Invalidate(FPressedPart == sbpThumbnail);
@@ -363,10 +307,7 @@ void TNUXScrollBarController::MouseMove(Integer X, Integer Y)
         DragThumbnail({X, Y});
         return;
     }
-    const TNUXScrollBarPart part = FViewInfo->HitTest({X, Y});
-    if (FViewInfo->PressedPart() != sbpNone)
-        FTimer->SetEnabled(part == FViewInfo->PressedPart());
-    FViewInfo->SetHotPart(part);
+    ScrollBarHover(*FViewInfo, *FTimer, {X, Y});
 }
 
 void TNUXScrollBarController::MouseUp(Integer X, Integer Y)
@@ -388,42 +329,12 @@ void TNUXScrollBarController::MouseLeave()
 
 void TNUXScrollBarController::Cancel()
 {
-    const TNUXScrollBarPart pressed = FViewInfo->PressedPart();
-    if (pressed == sbpNone)
-        return;
-    FTimer->SetEnabled(false);
-    if (pressed == sbpThumbnail) {
-        FViewInfo->SetPosition(GetPositionFromThumbnail());
-        Scroll(scPosition);
-    }
-    FViewInfo->SetParts(sbpNone, sbpNone);
-    Scroll(scEndScroll);
-    FViewInfo->CalculateParts();
-    FViewInfo->Invalidate(false);
+    CancelScrollBarPress(*FViewInfo, *FTimer);
 }
 
 void TNUXScrollBarController::Scroll(TScrollCode AScrollCode)
 {
-    const TNUXScrollInfo& si = FViewInfo->ScrollInfo();
-    Integer position =
-        ScrollCodeTarget(AScrollCode, si.Position, si.Min, si.Max, si.Page, FViewInfo->SmallChange());
-    FViewInfo->Owner()->Scroll(AScrollCode, position);
-    position = std::clamp(position, si.Min, si.Max);
-    if (position == si.Position)
-        return;
-    if (AScrollCode == scTrack) {
-        // The thumb stays where the pointer put it.
-        FViewInfo->SetPosition(position);
-        FViewInfo->Invalidate(false);
-    } else
-        FViewInfo->SetScrollParams(si.Min, si.Max, position, si.Page, true);
-}
-
-Integer TNUXScrollBarController::GetPositionFromThumbnail()
-{
-    const TNUXScrollInfo& si = FViewInfo->ScrollInfo();
-    const Integer range = si.Page >= 1 ? si.Max - si.Min - (si.Page - 1) : si.Max - si.Min;
-    return si.Min + FViewInfo->CalculatePositionFromThumbnail(range);
+    ScrollBarScroll(*FViewInfo, AScrollCode);
 }
 
 void TNUXScrollBarController::DragThumbnail(const TPoint& P)
@@ -439,14 +350,9 @@ void TNUXScrollBarController::DragThumbnail(const TPoint& P)
 
 void TNUXScrollBarController::TimerHandler(TObject*)
 {
-    const TNUXScrollBarPart pressed = FViewInfo->PressedPart();
-    if (!FViewInfo->Owner()->IsMouseCaptured() || !IsRepeatingPart(pressed)) {
-        Cancel();
-        return;
-    }
-    FTimer->SetInterval(RepeatInterval);
-    Scroll(ScrollCodeOfPart(pressed));
-    FTimer->SetEnabled(FViewInfo->HitTest(FViewInfo->Owner()->CalcCursorPos()) == pressed);
+    INUXScrollBar* host = FViewInfo->Owner();
+    RepeatScrollBarPress(*FViewInfo, *FTimer, host->IsMouseCaptured(), [host] { return host->CalcCursorPos(); },
+                         RepeatInterval);
 }
 
 // --- TNUXScrollBar -----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // controller tracks the thumb and repeats buttons and page areas; both reach
 // their host only through INUXScrollBar, which the skin engine implements
 // too. TNUXScrollBar hosts the engine with the textures of its style.
+#include "Common/Common.ScrollBars.h"
 #include "platform/vcl/Controls.h"
 #include "version3/Controls/NUX.Animation.h"
 #include "version3/Controls/NUX.Controls.h"
@@ -12,20 +13,11 @@
 
 namespace v3 {
 
-DECLARE_ENUM(TNUXScrollBarPart, sbpNone, sbpLineUp, sbpLineDown, sbpThumbnail, sbpPageUp, sbpPageDown)
+using ::TNUXScrollBarPart;
+using ::TNUXScrollInfo;
 
-// Frame offsets of a part's look.
+// Frame offsets of a part's look (ScrollBarPartLook).
 enum : Byte { sbsNormal = 0, sbsHot = 1, sbsPressed = 2, sbsDisabled = 3 };
-
-struct TNUXScrollInfo {
-    Integer Max = 100;
-    Integer Min = 0;
-    Integer Page = 0;
-    Integer Position = 0;
-
-    // Where Position stands along ALength; 0 without a length or a range.
-    Integer CalculateProgressOffset(Integer ALength) const;
-};
 
 // What the engine asks of its host, in the host's client coordinates. The
 // identifier is the version 4 interface's, with other slots: never asked of
@@ -104,6 +96,8 @@ public:
 
     // True when the position changed.
     bool SetScrollParams(Integer AMin, Integer AMax, Integer APosition, Integer APage, bool ARedraw);
+    // Min plus the position the thumb shows.
+    Integer GetPositionFromThumbnail();
     void Draw(TCanvas* ACanvas);
     void Invalidate(bool AUpdate);
     void SetParts(TNUXScrollBarPart AHot, TNUXScrollBarPart APressed);
@@ -160,7 +154,7 @@ public:
     // Ends a press or a drag, reporting its end.
     void Cancel();
     void Scroll(TScrollCode AScrollCode);
-    Integer GetPositionFromThumbnail();
+    Integer GetPositionFromThumbnail() { return FViewInfo->GetPositionFromThumbnail(); }
 
     TNUXScrollBarViewInfo* ViewInfo() const { return FViewInfo; }
 

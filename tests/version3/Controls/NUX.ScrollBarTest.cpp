@@ -207,6 +207,22 @@ TEST_F(V3ScrollBarTest, DraggingTheThumbFollowsThePointerWithinTheTrack)
     EXPECT_EQ(Log.Events.back().first, scEndScroll);
 }
 
+TEST_F(V3ScrollBarTest, AThumbThatFillsItsTrackShowsTheStartAndDraggingItReportsNothingNew)
+{
+    MakeBar();
+    Bar->SetBounds(20, 20, 48, 16); // a 16-pixel track, as long as the thumb
+    Bar->SetScrollParams(0, 100, 0, 10);
+    ASSERT_EQ(Thumb(), (TRect{16, 0, 32, 16}));
+    PressAt({24, 8});
+    EXPECT_EQ(Bar->Controller()->GetPositionFromThumbnail(), 0);
+    MoveTo(At({40, 8}));
+    Pump();
+    EXPECT_EQ(Log.Count(scTrack), 1u) << "the press alone";
+    Release();
+    const std::vector<std::pair<TScrollCode, Integer>> tail(Log.Events.end() - 2, Log.Events.end());
+    EXPECT_EQ(tail, (std::vector<std::pair<TScrollCode, Integer>>{{scPosition, 0}, {scEndScroll, 0}}));
+}
+
 TEST_F(V3ScrollBarTest, TheOnScrollHandlersPositionIsClampedToTheRange)
 {
     MakeBar();
