@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Common/Common.StringObjects.h"
 #include "Core/ORVO.Core.Services.Adapters.h"
 
 IMPLEMENT_CLASS(TORVOObjectListAdapter, [](TClassBuilder<TORVOObjectListAdapter>& c) {
@@ -16,12 +17,7 @@ TORVOObjectListAdapter::TORVOObjectListAdapter(Integer ACapacity) { FList.SetCap
 template <class F>
 HRESULT TORVOObjectListAdapter::Locked(F&& AFunc)
 {
-    try {
-        std::lock_guard lock(FLock);
-        return AFunc();
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return CallLocked(FLock, std::forward<F>(AFunc));
 }
 
 HRESULT TORVOObjectListAdapter::Add(IUnknown* AObject)

@@ -1,5 +1,4 @@
-#include <algorithm>
-
+#include "Common/Common.StringObjects.h"
 #include "Core/ORVO.Core.Messages.h"
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "NUX/Base/NUX.Hashes.h"
@@ -33,12 +32,13 @@ TORVOStringAdapter::TORVOStringAdapter(const char16_t* AChars, Integer ACount) :
 template <class F>
 HRESULT TORVOStringAdapter::Locked(F&& AFunc)
 {
-    try {
-        std::lock_guard lock(FLock);
-        return AFunc();
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return CallLocked(FLock, std::forward<F>(AFunc));
+}
+
+template <class F>
+HRESULT TORVOStringAdapter::Changed(F&& AFunc)
+{
+    return CallLockedChange(FLock, FHashCode, std::forward<F>(AFunc));
 }
 
 UnicodeString TORVOStringAdapter::GetText()
@@ -59,12 +59,7 @@ HRESULT TORVOStringAdapter::GetChar(Integer AIndex, char16_t* AChar)
     if (!AChar)
         return E_POINTER;
     *AChar = 0;
-    return Locked([&] {
-        if (AIndex < 0 || size_t(AIndex) >= FData.size())
-            return E_INVALIDARG;
-        *AChar = FData[size_t(AIndex)];
-        return S_OK;
-    });
+    return Locked([&] { return TextCharAt(FData, AIndex, *AChar); });
 }
 
 Integer TORVOStringAdapter::GetHashCode()
@@ -77,28 +72,18 @@ Integer TORVOStringAdapter::GetHashCode()
 
 HRESULT TORVOStringAdapter::ResetHashCode()
 {
-    return Locked([&] {
-        FHashCode = 0;
-        return S_OK;
-    });
+    return Changed([] { return S_OK; });
 }
 
 HRESULT TORVOStringAdapter::SetChar(Integer AIndex, char16_t AChar)
 {
-    return Locked([&] {
-        if (AIndex < 0 || size_t(AIndex) >= FData.size())
-            return E_INVALIDARG;
-        FData[size_t(AIndex)] = AChar;
-        FHashCode = 0;
-        return S_OK;
-    });
+    return Changed([&] { return SetTextChar(FData, AIndex, AChar); });
 }
 
 HRESULT TORVOStringAdapter::SetData(const char16_t* AChars, Integer ACount)
 {
-    return Locked([&] {
+    return Changed([&] {
         FData = CharsOf(AChars, ACount);
-        FHashCode = 0;
         return S_OK;
     });
 }
@@ -113,16 +98,15 @@ HRESULT TORVOStringAdapter::AppendString(IORVOString* AString)
 
 HRESULT TORVOStringAdapter::AppendChars(const char16_t* AChars, Integer ACount)
 {
-    return Locked([&] {
+    return Changed([&] {
         FData.append(CharsOf(AChars, ACount));
-        FHashCode = 0;
         return S_OK;
     });
 }
 
 HRESULT TORVOStringAdapter::ChangeCase(Integer AMode)
 {
-    return Locked([&] {
+    return Changed([&] {
         switch (AMode) {
         case ORVOStringCaseLower: FData = WideLowerCase(FData); break;
         case ORVOStringCaseUpper: FData = WideUpperCase(FData); break;
@@ -130,7 +114,6 @@ HRESULT TORVOStringAdapter::ChangeCase(Integer AMode)
         case ORVOStringCaseFirst: FData = WideCapitalizeFirst(FData); break;
         default: return E_INVALIDARG;
         }
-        FHashCode = 0;
         return S_OK;
     });
 }
@@ -165,15 +148,7 @@ HRESULT TORVOStringAdapter::CompareChars(const char16_t* AChars, Integer ACount,
 
 HRESULT TORVOStringAdapter::Delete(Integer AIndex, Integer ACount)
 {
-    return Locked([&] {
-        if (AIndex < 0 || ACount < 0)
-            return E_INVALIDARG;
-        if (size_t(AIndex) < FData.size()) {
-            FData.erase(size_t(AIndex), size_t(ACount));
-            FHashCode = 0;
-        }
-        return S_OK;
-    });
+    return Changed([&] { return DeleteTextPart(FData, AIndex, ACount); });
 }
 
 HRESULT TORVOStringAdapter::Find(std::u16string_view APattern, Integer* AIndex, Integer AFlags, Integer AStartIndex)
@@ -209,21 +184,14 @@ HRESULT TORVOStringAdapter::InsertString(Integer AIndex, IORVOString* AString)
 
 HRESULT TORVOStringAdapter::InsertChars(Integer AIndex, const char16_t* AChars, Integer ACount)
 {
-    return Locked([&] {
-        if (AIndex < 0)
-            return E_INVALIDARG;
-        FData.insert(std::min(size_t(AIndex), FData.size()), CharsOf(AChars, ACount));
-        FHashCode = 0;
-        return S_OK;
-    });
+    return Changed([&] { return InsertTextPart(FData, AIndex, CharsOf(AChars, ACount)); });
 }
 
 HRESULT TORVOStringAdapter::Replace(std::u16string_view AOld, std::u16string_view ANew, Integer AFlags)
 {
-    return Locked([&] {
+    return Changed([&] {
         FData = WideReplace(FData, AOld, ANew, (AFlags & ORVOStringFindWholeWords) != 0,
                             (AFlags & ORVOStringFindIgnoreCase) != 0);
-        FHashCode = 0;
         return S_OK;
     });
 }
@@ -245,12 +213,11 @@ HRESULT TORVOStringAdapter::GetSubString(Integer AIndex, Integer ACount, IORVOSt
         return E_POINTER;
     *ASubString = nullptr;
     return Locked([&] {
-        if (AIndex < 0 || ACount < 0)
-            return E_INVALIDARG;
-        UnicodeString part =
-            size_t(AIndex) < FData.size() ? FData.substr(size_t(AIndex), size_t(ACount)) : UnicodeString();
-        *ASubString = ORVOString(part).Detach();
-        return S_OK;
+        UnicodeString part;
+        const HRESULT result = TextPart(FData, AIndex, ACount, part);
+        if (result == S_OK)
+            *ASubString = ORVOString(part).Detach();
+        return result;
     });
 }
 
@@ -261,31 +228,13 @@ TComPtr<IORVOString> ORVOString(const UnicodeString& AText)
 
 UnicodeString IORVOStringToString(IORVOString* AString)
 {
-    if (!AString)
-        return {};
-    TComPtr<IORVOStringAdapter> own;
-    if (Supports(AString, own))
-        return own->GetText();
-    const Integer length = AString->GetLength();
-    const char16_t* data = AString->GetData();
-    return data && length > 0 ? UnicodeString(data, size_t(length)) : UnicodeString();
+    return TextOfStringObject<IORVOStringAdapter>(AString);
 }
 
 bool ExtractString(IUnknown* AObject, UnicodeString& AText)
 {
-    AText.clear();
-    if (!AObject)
-        return true;
-    TComPtr<IORVOStringAdapter> own;
-    if (Supports(AObject, own)) {
-        AText = own->GetText();
-        return true;
-    }
-    TComPtr<IORVOString> text;
-    if (!Supports(AObject, text))
-        return false;
-    AText = IORVOStringToString(text.Get());
-    return true;
+    const bool found = TryTextOfObject<IORVOStringAdapter, IORVOString>(AObject, AText, IORVOStringToString);
+    return found || !AObject;
 }
 
 bool ExtractStringEx(IUnknown* AObject, UnicodeString& AText, HRESULT& AResult)

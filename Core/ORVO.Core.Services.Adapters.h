@@ -251,8 +251,12 @@ public:
     HRESULT ResetHashCode() override;
 
 private:
+    // AFunc under the lock; an exception is E_UNEXPECTED.
     template <class F>
     HRESULT Locked(F&& AFunc);
+    // Locked for a change: the hash is computed anew after S_OK.
+    template <class F>
+    HRESULT Changed(F&& AFunc);
     HRESULT Find(std::u16string_view APattern, Integer* AIndex, Integer AFlags, Integer AStartIndex);
     HRESULT Replace(std::u16string_view AOld, std::u16string_view ANew, Integer AFlags);
 

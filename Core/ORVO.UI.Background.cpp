@@ -58,11 +58,7 @@ void TORVODialogResources::LoadResources()
         FMap->LoadFromResources(HInstance, u"DLG_MAP", u"DATA");
     if (FindResourceData(HInstance, u"DLG_MAP_INFO", u"DATA"))
         FMapInfo->LoadFromResources(HInstance, u"DLG_MAP_INFO", u"DATA");
-    FBackgroundColor = FMapInfo->ReadColor(u"Colors", u"Background", 0xC0C0C0);
-    FContentColor = FMapInfo->ReadColor(u"Colors", u"Content", 0xE3E3E3);
-    FContentSeparator = FMapInfo->ReadColor(u"Colors", u"ContentSeparator", 0x808080);
-    FMenuAreaColor = FMapInfo->ReadColor(u"Colors", u"MenuArea", 0xFFFFFF);
-    FMenuAreaSeparator = FMapInfo->ReadColor(u"Colors", u"MenuAreaSeparator", 0xC0C0C0);
+    FColors = ReadDialogColors(*FMapInfo);
     UnicodeString name = FCaptionFont->Name();
     Integer color = FCaptionFont->Color(), height = FCaptionFont->Height();
     Byte style = static_cast<Byte>(FCaptionFont->Style().Bits());
@@ -72,7 +68,6 @@ void TORVODialogResources::LoadResources()
         FCaptionFont->SetHeight(height);
         FCaptionFont->SetStyle(TFontStyles::FromBits(style));
     }
-    FShadowColor = FMapInfo->ReadColor(u"Header", u"TextShadow", 0x8D8D8D);
 }
 
 void TORVODialogResources::UnloadResources()
@@ -122,15 +117,15 @@ void TORVODialogResources::Draw(TCanvas* Canvas, TRect R, Integer MenuAreaWidth,
         R.Bottom -= FooterHeight();
     }
     if (MenuAreaWidth > 0) {
-        FillRectWithColor(dc, R, FMenuAreaColor);
+        FillRectWithColor(dc, R, FColors.MenuArea);
         R.Left += ScaleValue(MenuAreaWidth);
-        FillRectWithColor(dc, {R.Left, R.Top, R.Left + ScaleValue(1), R.Bottom}, FMenuAreaSeparator);
+        FillRectWithColor(dc, {R.Left, R.Top, R.Left + ScaleValue(1), R.Bottom}, FColors.MenuAreaSeparator);
         R.Left += 1;
     }
     if (IsWin10OrLater)
-        FillRectWithColor(dc, R, FContentColor);
+        FillRectWithColor(dc, R, FColors.Content);
     else
-        FillRectGradient(dc, R, 0xFFFFFF, FContentColor);
+        FillRectGradient(dc, R, 0xFFFFFF, FColors.Content);
 }
 
 void TORVODialogResources::DrawHeader(TCanvas* Canvas, const TRect& R, const UnicodeString& Caption)
@@ -149,8 +144,8 @@ void TORVODialogResources::DrawHeader(TCanvas* Canvas, const TRect& R, const Uni
     FImage->Draw(Canvas->Handle(), R, 0, 255);
     if (Caption.empty())
         return;
-    if (FShadowColor != clNone) {
-        Canvas->Font()->SetColor(FShadowColor);
+    if (FColors.Shadow != clNone) {
+        Canvas->Font()->SetColor(FColors.Shadow);
         Canvas->TextOut(origin.X + 1, origin.Y + 1, text);
     }
     Canvas->Font()->SetColor(FCaptionFont->Color());
@@ -159,10 +154,7 @@ void TORVODialogResources::DrawHeader(TCanvas* Canvas, const TRect& R, const Uni
 
 void TORVODialogResources::DrawFooter(TCanvas* Canvas, const TRect& R)
 {
-    HDC dc = Canvas->Handle();
-    FillRectWithColor(dc, R, FBackgroundColor);
-    FillRectWithColor(dc, {R.Left, R.Top, R.Right, R.Top + 1}, FContentSeparator);
-    FillRectWithColor(dc, {R.Left, R.Top + 1, R.Right, R.Top + 2}, 0xFFFFFF);
+    DrawDialogFooter(Canvas->Handle(), R, FColors);
 }
 
 IMPLEMENT_CLASS(TORVODialogResources, [](TClassBuilder<TORVODialogResources>& c) {

@@ -2,6 +2,7 @@
 // The common look of the program's dialogs: a header picture with the
 // caption, a content fill, a footer strip for the buttons and an optional
 // menu area on the left. All backgrounds share one set of resources.
+#include "Common/Common.DialogBackground.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImageSet.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"
@@ -30,17 +31,17 @@ public:
     Integer TargetDPI() const { return FTargetDPI; }
     void SetTargetDPI(Integer Value);
 
-    TColor BackgroundColor() const { return FBackgroundColor; }
+    TColor BackgroundColor() const { return FColors.Background; }
     TFont* CaptionFont() const { return FCaptionFont; }
-    TColor ContentColor() const { return FContentColor; }
-    TColor ContentSeparator() const { return FContentSeparator; }
+    TColor ContentColor() const { return FColors.Content; }
+    TColor ContentSeparator() const { return FColors.ContentSeparator; }
     TNUXSkinImage* Image() const { return FImage; }
     TNUXSkinImageSet* Map() const { return FMap; }
-    TColor MenuAreaColor() const { return FMenuAreaColor; }
-    TColor MenuAreaSeparator() const { return FMenuAreaSeparator; }
+    TColor MenuAreaColor() const { return FColors.MenuArea; }
+    TColor MenuAreaSeparator() const { return FColors.MenuAreaSeparator; }
     Integer ReferenceCount() const { return FReferenceCount; }
     bool ResourceInitialized() const { return FResourceInitialized; }
-    TColor ShadowColor() const { return FShadowColor; }
+    TColor ShadowColor() const { return FColors.Shadow; }
 
 protected:
     virtual void LoadResources();
@@ -51,18 +52,13 @@ protected:
 private:
     Integer ImageHeight() const { return FImage ? FImage->Height() : 0; }
 
-    TColor FBackgroundColor = 0xC0C0C0;
+    TDialogColors FColors;
     TFont* FCaptionFont;
-    TColor FContentColor = 0xE3E3E3;
-    TColor FContentSeparator = 0x808080;
     TNUXSkinImage* FImage = nullptr;
     TNUXSkinImageSet* FMap = nullptr;
     TNUXIniFile* FMapInfo;
-    TColor FMenuAreaColor = 0xFFFFFF;
-    TColor FMenuAreaSeparator = 0xC0C0C0;
     Integer FReferenceCount = 0;
     bool FResourceInitialized = false;
-    TColor FShadowColor = 0x8D8D8D;
     Integer FTargetDPI = 0;
 };
 

@@ -40,39 +40,23 @@ bool TORVOEmbeddedVisualization::GetMaxSize(TSize& ASize)
 
 void TORVOEmbeddedVisualization::Resize(Integer ANewWidth, Integer ANewHeight)
 {
-    if (FInitialized && ANewWidth == FDisplayWidth && ANewHeight == FDisplayHeight)
-        return;
-    FDisplayWidth = ANewWidth;
-    FDisplayHeight = ANewHeight;
-    if (ANewWidth <= 0 || ANewHeight <= 0)
-        Stop();
-    else if (!FInitialized) {
-        FInitialized = true;
-        FIntfReady = Succeeded(FIntf->Initialize(ANewWidth, ANewHeight));
-    } else if (FIntfReady)
-        FIntf->Resize(ANewWidth, ANewHeight);
+    ResizeEmbeddedVisual(FState, *FIntf, ANewWidth, ANewHeight);
 }
 
 void TORVOEmbeddedVisualization::Stop()
 {
-    if (!FInitialized)
-        return;
-    if (FIntfReady)
-        FIntf->Finalize();
-    FInitialized = FIntfReady = false;
+    StopEmbeddedVisual(FState, *FIntf);
 }
 
 void TORVOEmbeddedVisualization::Draw(HDC DC, const TORVOVisualData* AData)
 {
-    if (FIntfReady)
+    if (FState.Ready)
         FIntf->Draw(DC, AData);
 }
 
 void TORVOEmbeddedVisualization::Click(TMouseButton AButton, Single AX, Single AY)
 {
-    if (!FIntfReady || AButton == mbRight)
-        return;
-    FIntf->Click(Integer(FDisplayWidth * AX), Integer(FDisplayHeight * AY), AButton == mbMiddle ? 1 : 0);
+    ClickEmbeddedVisual(FState, *FIntf, AButton, AX, AY);
 }
 
 // --- Service ------------------------------------------------------------------------
@@ -150,7 +134,7 @@ TORVOEmbeddedVisualization* TORVOServiceVisual::Next(TORVOEmbeddedVisualization*
     for (Integer i = 0; i < n; ++i)
         if (FEmbeddedVisuals[size_t(i)].get() == ACurrent)
             p = i + 1;
-    const Integer q = AForwardDirection ? (p + 1) % (n + 1) : (p + n) % (n + 1);
+    const Integer q = NextVisualPlace(n, p, AForwardDirection);
     return q == 0 ? nullptr : FEmbeddedVisuals[size_t(q - 1)].get();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Common/Common.Visualizations.h"
 #include "Core/ORVO.Core.h"
 #include "Core/ORVO.Plugins.Types.h"
 #include "NUX/Base/NUX.Classes.h"
@@ -59,15 +60,12 @@ public:
     void Click(TMouseButton AButton, Single AX, Single AY);
 
     IORVOExtensionEmbeddedVisualization* Intf() const { return FIntf.Get(); }
-    bool Initialized() const { return FInitialized; }
-    bool Ready() const { return FIntfReady; }
+    bool Initialized() const { return FState.Started; }
+    bool Ready() const { return FState.Ready; }
 
 private:
     TComPtr<IORVOExtensionEmbeddedVisualization> FIntf;
-    Integer FDisplayWidth = 0;
-    Integer FDisplayHeight = 0;
-    bool FInitialized = false;
-    bool FIntfReady = false;
+    TEmbeddedVisualState FState;
     UnicodeString FName;
     bool FNameCached = false;
 };

@@ -3,10 +3,11 @@
 // further genre names kept in a text file.
 #include <memory>
 
+#include "Common/Common.Genres.h"
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "platform/classes/Units.h"
 
-inline constexpr Integer QEMGenreCount = 148;
+inline constexpr Integer QEMGenreCount = StandardGenreCount;
 
 // Empty outside 0..147.
 UnicodeString GenreNameByIndex(Integer AIndex);

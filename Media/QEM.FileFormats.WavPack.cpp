@@ -1,6 +1,7 @@
 #include "Media/QEM.FileFormats.WavPack.h"
 
 #include "Common/Common.Bytes.h"
+#include "Common/Common.WavPack.h"
 #include "Media/KUB.FileFormats.WAV.h"
 #include "NUX/Base/NUX.Utils.Stream.h"
 
@@ -10,8 +11,6 @@ IMPLEMENT_CLASS(TQEMTagsContainerWavePack)
 namespace {
 
 constexpr Integer WavPackHeaderSize = 32;
-constexpr Cardinal WavPackRates[] = {0,     8000,  9600,  11025, 12000, 16000, 22050, 24000,
-                                     32000, 44100, 48000, 64000, 88200, 96000, 192000};
 
 // The stream values of the RIFF header that a sub-block carries.
 void ReadWavPackRiff(std::string_view AData, TKUBStreamInfo& AInfo)
@@ -83,9 +82,9 @@ bool TQEMTagsContainerWavePack4::ReadStreamInfo(TStream* AStream)
     const Cardinal flags = ReadLE32(h + 24);
     if (const Cardinal rateIndex = (flags >> 23) & 15; rateIndex != 0) {
         if (rateIndex < 15)
-            FileInfo.SampleRate = WavPackRates[rateIndex];
-        FileInfo.Channels = (flags & 4) ? 1 : 2;
-        FileInfo.BitDepth.Put(static_cast<Word>((flags & 3) * 8 + 8), false);
+            FileInfo.SampleRate = WavPackSampleRate(rateIndex);
+        FileInfo.Channels = (flags & WavPackFlagMono) ? 1 : 2;
+        FileInfo.BitDepth.Put(WavPackBitDepth(flags), false);
     }
     // The block's body, as far as the file holds it.
     if (blockSize + 8 >= Cardinal(WavPackHeaderSize)) {
@@ -108,7 +107,7 @@ bool TQEMTagsContainerWavePack4::ReadStreamInfo(TStream* AStream)
             blockSize = ReadLE32(h + 4);
         }
     }
-    FileInfo.Codec = (flags & 8) ? u"WavPack (Hybrid Lossy)" : u"WavPack (Lossless)";
+    FileInfo.Codec = WavPackCodecName(flags);
     TKUBStreamInfoUtils::CalcDuration(FileInfo, samples);
     TKUBStreamInfoUtils::CalcBitrate(FileInfo);
     return true;

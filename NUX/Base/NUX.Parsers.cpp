@@ -167,42 +167,12 @@ bool TNUXParser::ReadToken(const char16_t*& cursor, Integer& count, TNUXParserTo
 
 bool ParseLine(const char16_t*& cursor, Integer& count, TNUXParserToken& token)
 {
-    token.Reset();
-    token.Data = cursor;
-    Integer length = 0;
-    while (length < count && cursor[length] != u'\r' && cursor[length] != u'\n')
-        ++length;
-    token.DataLength = length;
-    Integer consumed = length;
-    if (consumed < count)
-        consumed += cursor[consumed] == u'\r' && consumed + 1 < count && cursor[consumed + 1] == u'\n' ? 2 : 1;
-    cursor += consumed;
-    count -= consumed;
-    return length > 0;
+    return TakeTextRun(cursor, count, token, LineRun(cursor, count));
 }
 
 bool ParseTokenUntilChar(const char16_t*& cursor, Integer& count, TNUXParserToken& token, char16_t c)
 {
-    token.Reset();
-    token.Data = cursor;
-    Integer length = 0;
-    while (length < count && cursor[length] != c)
-        ++length;
-    token.DataLength = length;
-    Integer consumed = length < count ? length + 1 : length;
-    cursor += consumed;
-    count -= consumed;
-    return length > 0;
-}
-
-UnicodeString WideStringFromRange(const char16_t* first, const char16_t* last)
-{
-    return last > first ? UnicodeString(first, last) : UnicodeString();
-}
-
-AnsiString AnsiStringFromRange(const char* first, const char* last)
-{
-    return last > first ? AnsiString(first, last) : AnsiString();
+    return TakeTextRun(cursor, count, token, RunUntilChar(cursor, count, c));
 }
 
 bool WideCharInBuffer(char16_t c, const char16_t* chars, Integer count)

@@ -4,6 +4,7 @@
 // scanning copies nothing.
 #include <string_view>
 
+#include "Common/Common.TextRuns.h" // WideStringFromRange, AnsiStringFromRange
 #include "platform/classes/Object.h"
 #include "platform/rtl/System.h"
 
@@ -123,9 +124,6 @@ private:
 bool ParseLine(const char16_t*& cursor, Integer& count, TNUXParserToken& token);
 // The chars up to `c`, which is consumed; True when the token is not empty.
 bool ParseTokenUntilChar(const char16_t*& cursor, Integer& count, TNUXParserToken& token, char16_t c);
-// [first, last)
-UnicodeString WideStringFromRange(const char16_t* first, const char16_t* last);
-AnsiString AnsiStringFromRange(const char* first, const char* last);
 bool WideCharInBuffer(char16_t c, const char16_t* chars, Integer count);
 
 // Removes one pair of equal quotes (" or ') around a text of 2 chars or more.

@@ -113,34 +113,12 @@ bool TNUXParser::ReadToken(TNUXParserToken& AToken)
 
 bool ParseLine(const char16_t*& ACursor, Integer& ALeft, TNUXParserToken& AToken)
 {
-    AToken.Reset();
-    AToken.Data = ACursor;
-    Integer length = 0;
-    while (length < ALeft && ACursor[length] != u'\r' && ACursor[length] != u'\n')
-        ++length;
-    AToken.DataLength = length;
-    Integer consumed = length;
-    if (consumed < ALeft) {
-        const bool crlf = ACursor[consumed] == u'\r' && consumed + 1 < ALeft && ACursor[consumed + 1] == u'\n';
-        consumed += crlf ? 2 : 1;
-    }
-    ACursor += consumed;
-    ALeft -= consumed;
-    return length > 0;
+    return TakeTextRun(ACursor, ALeft, AToken, LineRun(ACursor, ALeft));
 }
 
 bool ParseTokenUntilChar(const char16_t*& ACursor, Integer& ALeft, TNUXParserToken& AToken, char16_t AChar)
 {
-    AToken.Reset();
-    AToken.Data = ACursor;
-    Integer length = 0;
-    while (length < ALeft && ACursor[length] != AChar)
-        ++length;
-    AToken.DataLength = length;
-    const Integer consumed = length < ALeft ? length + 1 : length;
-    ACursor += consumed;
-    ALeft -= consumed;
-    return length > 0;
+    return TakeTextRun(ACursor, ALeft, AToken, RunUntilChar(ACursor, ALeft, AChar));
 }
 
 UnicodeString ExtractBetween(std::u16string_view AText, std::u16string_view AStartText,
@@ -167,16 +145,6 @@ void UnquoteString(UnicodeString& S)
         S.pop_back();
     if (head)
         S.erase(0, 1);
-}
-
-UnicodeString WideStringFromRange(const char16_t* AFirst, const char16_t* ALast)
-{
-    return ALast > AFirst ? UnicodeString(AFirst, ALast) : UnicodeString();
-}
-
-AnsiString AnsiStringFromRange(const char* AFirst, const char* ALast)
-{
-    return ALast > AFirst ? AnsiString(AFirst, ALast) : AnsiString();
 }
 
 } // namespace v3

@@ -4,6 +4,7 @@
 // scanned text; nothing is copied while scanning.
 #include <string_view>
 
+#include "Common/Common.TextRuns.h"
 #include "platform/classes/Object.h"
 #include "platform/rtl/System.h"
 
@@ -86,8 +87,7 @@ UnicodeString ExtractBetween(std::u16string_view AText, std::u16string_view ASta
 // apostrophe, each on its own: the two need not match.
 void UnquoteString(UnicodeString& S);
 
-// [AFirst, ALast)
-UnicodeString WideStringFromRange(const char16_t* AFirst, const char16_t* ALast);
-AnsiString AnsiStringFromRange(const char* AFirst, const char* ALast);
+using ::AnsiStringFromRange;
+using ::WideStringFromRange;
 
 } // namespace v3

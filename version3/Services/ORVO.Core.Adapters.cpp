@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Common/Common.StringObjects.h"
 #include "platform/os/AddressProbe.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
@@ -42,18 +43,6 @@ Integer FindIn(std::u16string_view AText, std::u16string_view APattern, Integer 
            1;
 }
 
-// AFunc under ALock; an exception is E_UNEXPECTED.
-template <class F>
-HRESULT LockedCall(TNUXCriticalSection& ALock, F&& AFunc)
-{
-    try {
-        std::lock_guard lock(ALock);
-        return AFunc();
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
-
 template <class T>
 HRESULT NewObject(T* AObject, const TGUID& IID, void** AResult)
 {
@@ -68,18 +57,13 @@ HRESULT NewObject(T* AObject, const TGUID& IID, void** AResult)
 template <class F>
 HRESULT TORVOStringAdapter::Locked(F&& AFunc)
 {
-    return LockedCall(FLock, std::forward<F>(AFunc));
+    return CallLocked(FLock, std::forward<F>(AFunc));
 }
 
 template <class F>
 HRESULT TORVOStringAdapter::Changed(F&& AFunc)
 {
-    return Locked([&] {
-        const HRESULT result = AFunc();
-        if (result == S_OK)
-            FHashCode = 0;
-        return result;
-    });
+    return CallLockedChange(FLock, FHashCode, std::forward<F>(AFunc));
 }
 
 UnicodeString TORVOStringAdapter::GetText()
@@ -105,12 +89,7 @@ HRESULT TORVOStringAdapter::GetChar(Integer AIndex, char16_t* AChar)
 {
     if (!AChar)
         return E_POINTER;
-    return Locked([&] {
-        if (AIndex < 0 || size_t(AIndex) >= FText.size())
-            return E_INVALIDARG;
-        *AChar = FText[size_t(AIndex)];
-        return S_OK;
-    });
+    return Locked([&] { return TextCharAt(FText, AIndex, *AChar); });
 }
 
 Integer TORVOStringAdapter::GetHashCode()
@@ -128,12 +107,7 @@ HRESULT TORVOStringAdapter::Recalculate()
 
 HRESULT TORVOStringAdapter::SetChar(Integer AIndex, char16_t AChar)
 {
-    return Changed([&] {
-        if (AIndex < 0 || size_t(AIndex) >= FText.size())
-            return E_INVALIDARG;
-        FText[size_t(AIndex)] = AChar;
-        return S_OK;
-    });
+    return Changed([&] { return SetTextChar(FText, AIndex, AChar); });
 }
 
 HRESULT TORVOStringAdapter::SetData(const char16_t* AChars, Integer ACount)
@@ -204,13 +178,7 @@ HRESULT TORVOStringAdapter::Compare2(const char16_t* AChars, Integer ACount, Int
 
 HRESULT TORVOStringAdapter::Delete(Integer AIndex, Integer ACount)
 {
-    return Changed([&] {
-        if (AIndex < 0 || ACount < 0)
-            return E_INVALIDARG;
-        if (size_t(AIndex) < FText.size())
-            FText.erase(size_t(AIndex), size_t(ACount));
-        return S_OK;
-    });
+    return Changed([&] { return DeleteTextPart(FText, AIndex, ACount); });
 }
 
 HRESULT TORVOStringAdapter::FindText(std::u16string_view APattern, Integer* AIndex, Integer AFlags, Integer AStartFrom)
@@ -243,12 +211,7 @@ HRESULT TORVOStringAdapter::Insert(Integer AIndex, IORVOString* AString)
 HRESULT TORVOStringAdapter::Insert2(Integer AIndex, const char16_t* AChars, Integer ACount)
 {
     UnicodeString text = CharsOf(AChars, ACount);
-    return Changed([&] {
-        if (AIndex < 0)
-            return E_INVALIDARG;
-        FText.insert(std::min(size_t(AIndex), FText.size()), text);
-        return S_OK;
-    });
+    return Changed([&] { return InsertTextPart(FText, AIndex, text); });
 }
 
 HRESULT TORVOStringAdapter::ReplaceText(std::u16string_view AOld, std::u16string_view ANew, Integer AFlags)
@@ -284,10 +247,10 @@ HRESULT TORVOStringAdapter::SubString(Integer AIndex, Integer ACount, IORVOStrin
         return E_POINTER;
     *AString = nullptr;
     return Locked([&] {
-        if (AIndex < 0 || ACount < 0)
-            return E_INVALIDARG;
-        UnicodeString part = size_t(AIndex) < FText.size() ? FText.substr(size_t(AIndex), size_t(ACount)) : UnicodeString();
-        return NewObject(New<TORVOStringAdapter>(part), IORVOString::IID, reinterpret_cast<void**>(AString));
+        UnicodeString part;
+        const HRESULT result = TextPart(FText, AIndex, ACount, part);
+        return result == S_OK ? NewObject(New<TORVOStringAdapter>(part), IORVOString::IID, reinterpret_cast<void**>(AString))
+                              : result;
     });
 }
 
@@ -296,7 +259,7 @@ HRESULT TORVOStringAdapter::SubString(Integer AIndex, Integer ACount, IORVOStrin
 template <class F>
 HRESULT TORVOObjectListAdapter::Locked(F&& AFunc)
 {
-    return LockedCall(FLock, std::forward<F>(AFunc));
+    return CallLocked(FLock, std::forward<F>(AFunc));
 }
 
 HRESULT TORVOObjectListAdapter::Add(IUnknown* AObject)
@@ -376,12 +339,7 @@ UnicodeString TORVOStringHelper::ToString(IORVOString* AString)
     if (!AString)
         return {};
     try {
-        TComPtr<IORVOStringAdapter> own;
-        if (Supports(AString, own))
-            return own->GetText();
-        const Integer length = AString->GetLength();
-        const char16_t* data = AString->GetData();
-        return data && length > 0 ? UnicodeString(data, size_t(length)) : UnicodeString();
+        return TextOfStringObject<IORVOStringAdapter>(AString);
     } catch (...) {
         return {};
     }
@@ -389,19 +347,7 @@ UnicodeString TORVOStringHelper::ToString(IORVOString* AString)
 
 bool TORVOStringHelper::TryGetString(IUnknown* AObject, UnicodeString& AText)
 {
-    AText.clear();
-    if (!AObject)
-        return false;
-    TComPtr<IORVOStringAdapter> own;
-    if (Supports(AObject, own)) {
-        AText = own->GetText();
-        return true;
-    }
-    TComPtr<IORVOString> text;
-    if (!Supports(AObject, text))
-        return false;
-    AText = ToString(text.Get());
-    return true;
+    return TryTextOfObject<IORVOStringAdapter, IORVOString>(AObject, AText, ToString);
 }
 
 TComPtr<IORVOString> CreateString(const UnicodeString& AText)

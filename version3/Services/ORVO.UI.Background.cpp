@@ -68,13 +68,8 @@ void TORVODialogResources::Load()
         throw;
     }
     FPicture = picture;
-    FBackgroundColor = FInfo->ReadColor(u"Colors", u"Background", 0xC0C0C0);
-    FContentColor = FInfo->ReadColor(u"Colors", u"Content", 0xE3E3E3);
-    FContentSeparator = FInfo->ReadColor(u"Colors", u"ContentSeparator", 0x808080);
-    FMenuAreaColor = FInfo->ReadColor(u"Colors", u"MenuArea", 0xFFFFFF);
-    FMenuAreaSeparator = FInfo->ReadColor(u"Colors", u"MenuAreaSeparator", 0xC0C0C0);
+    FColors = ReadDialogColors(*FInfo);
     FInfo->ReadFont(u"Header", u"Text", FCaptionFont);
-    FShadowColor = FInfo->ReadColor(u"Header", u"TextShadow", 0x8D8D8D);
     FInfo->ReadRect(u"Header", u"TextMargins", FCaptionMargins);
     TRect tilePoint;
     FInfo->ReadRect(u"Header", u"TileParams", tilePoint);
@@ -114,9 +109,9 @@ void TORVODialogResources::Draw(TCanvas* ACanvas, TRect R, Integer AMenuAreaWidt
         R.Bottom -= DialogFooterHeight;
     }
     if (AMenuAreaWidth > 0) {
-        FillRectWithColor(dc, R, FMenuAreaColor);
+        FillRectWithColor(dc, R, FColors.MenuArea);
         R.Left += AMenuAreaWidth;
-        FillRectWithColor(dc, {R.Left, R.Top, R.Left + 1, R.Bottom}, FMenuAreaSeparator);
+        FillRectWithColor(dc, {R.Left, R.Top, R.Left + 1, R.Bottom}, FColors.MenuAreaSeparator);
         R.Left += 1;
     }
     DrawContent(dc, R);
@@ -133,8 +128,8 @@ void TORVODialogResources::DrawHeader(TCanvas* ACanvas, const TRect& R, const Un
     ACanvas->Font()->Assign(FCaptionFont);
     ACanvas->Brush()->SetStyle(bsClear);
     const Integer x = text.Left, y = text.Top + (text.Height() - ACanvas->TextHeight(ACaption)) / 2;
-    if (FShadowColor != NoneColor) {
-        ACanvas->Font()->SetColor(FShadowColor);
+    if (FColors.Shadow != NoneColor) {
+        ACanvas->Font()->SetColor(FColors.Shadow);
         ACanvas->TextRect({text.Left, text.Top, text.Right + 1, text.Bottom + 1}, x + 1, y + 1, ACaption);
     }
     ACanvas->Font()->SetColor(FCaptionFont->Color());
@@ -143,9 +138,7 @@ void TORVODialogResources::DrawHeader(TCanvas* ACanvas, const TRect& R, const Un
 
 void TORVODialogResources::DrawFooter(HDC DC, const TRect& R)
 {
-    FillRectWithColor(DC, R, FBackgroundColor);
-    FillRectWithColor(DC, {R.Left, R.Top, R.Right, R.Top + 1}, FContentSeparator);
-    FillRectWithColor(DC, {R.Left, R.Top + 1, R.Right, R.Top + 2}, 0xFFFFFF);
+    DrawDialogFooter(DC, R, FColors);
 }
 
 void TORVODialogResources::DrawContent(HDC DC, const TRect& R)
@@ -155,7 +148,7 @@ void TORVODialogResources::DrawContent(HDC DC, const TRect& R)
     const Integer height = R.Height();
     if (height <= 0 || R.Width() <= 0)
         return;
-    const TColor content = ColorToRGB(FContentColor);
+    const TColor content = ColorToRGB(FColors.Content);
     for (Integer row = 0; row < height; ++row) {
         auto channel = [&](Integer AShift) { return 255 + (Channel(content, AShift) - 255) * row / height; };
         const TColor color = TColor(channel(0) | channel(8) << 8 | channel(16) << 16);

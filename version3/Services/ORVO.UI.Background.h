@@ -4,6 +4,7 @@
 // strip on the left and a footer strip for the buttons. Colours, font and
 // picture come from the program's "DLG_MAP" and "DLG_MAP_INFO" resources,
 // which all backgrounds share; the picture is drawn unscaled.
+#include "Common/Common.DialogBackground.h"
 #include "platform/classes/Units.h"
 #include "platform/vcl/Graphics.h"
 #include "version3/Controls/NUX.Controls.h"
@@ -34,12 +35,12 @@ public:
     void Draw(TCanvas* ACanvas, TRect R, Integer AMenuAreaWidth, bool AShowFooter, bool AShowCaption,
               const UnicodeString& ACaption);
 
-    TColor BackgroundColor() const { return FBackgroundColor; }
-    TColor ContentColor() const { return FContentColor; }
-    TColor ContentSeparator() const { return FContentSeparator; }
-    TColor MenuAreaColor() const { return FMenuAreaColor; }
-    TColor MenuAreaSeparator() const { return FMenuAreaSeparator; }
-    TColor ShadowColor() const { return FShadowColor; }
+    TColor BackgroundColor() const { return FColors.Background; }
+    TColor ContentColor() const { return FColors.Content; }
+    TColor ContentSeparator() const { return FColors.ContentSeparator; }
+    TColor MenuAreaColor() const { return FColors.MenuArea; }
+    TColor MenuAreaSeparator() const { return FColors.MenuAreaSeparator; }
+    TColor ShadowColor() const { return FColors.Shadow; }
     TFont* CaptionFont() const { return FCaptionFont; }
     const TRect& CaptionMargins() const { return FCaptionMargins; }
     // Nil while unloaded.
@@ -55,12 +56,7 @@ private:
     void DrawFooter(HDC DC, const TRect& R);
     void DrawContent(HDC DC, const TRect& R);
 
-    TColor FBackgroundColor = 0xC0C0C0;
-    TColor FContentColor = 0xE3E3E3;
-    TColor FContentSeparator = 0x808080;
-    TColor FMenuAreaColor = 0xFFFFFF;
-    TColor FMenuAreaSeparator = 0xC0C0C0;
-    TColor FShadowColor = 0x8D8D8D;
+    TDialogColors FColors;
     TFont* FCaptionFont;
     TRect FCaptionMargins;
     TNUXSkinImage* FPicture = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Common/Common.FileEdits.h"
+#include "Common/Common.Genres.h"
 #include "platform/classes/Units.h"
 #include "platform/rtl/Set.h"
 #include "version3/Services/KUB.FileInfo.h"
@@ -148,7 +149,7 @@ private:
 TQEMTagsManager* TagsManager();
 extern const TUnit QEMCoreUnit;
 
-inline constexpr Integer QEMGenreCount = 148;
+inline constexpr Integer QEMGenreCount = StandardGenreCount;
 // Empty outside 0..147.
 UnicodeString GetGenreName(Integer AIndex);
 // The first genre equal to the text ignoring case; -1 when none.

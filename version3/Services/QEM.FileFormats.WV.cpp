@@ -1,6 +1,7 @@
 #include "version3/Services/QEM.FileFormats.WV.h"
 
 #include "Common/Common.Bytes.h"
+#include "Common/Common.WavPack.h"
 #include "version3/Services/KUB.FileFormats.WAV.h"
 
 namespace v3 {
@@ -11,9 +12,6 @@ IMPLEMENT_CLASS(TQEMTagsContainerWavePack)
 namespace {
 
 constexpr Integer BlockHeaderSize = 32;
-constexpr Cardinal WavPackSampleRates[] = {8000,  9600,  11025, 12000, 16000, 22050, 24000,
-                                    32000, 44100, 48000, 64000, 88200, 96000, 192000};
-constexpr Cardinal FlagMono = 4, FlagHybrid = 8;
 
 // Moves to the "wvpk" within the next 4096 bytes.
 bool FindBlock(TStream* AStream)
@@ -82,9 +80,9 @@ bool TQEMTagsContainerWavePack4::ReadStreamInfo(TStream* AStream)
         return false;
     const Cardinal flags = ReadLE32(h + 24), rateIndex = (flags >> 23) & 0x1F;
     if (rateIndex >= 1 && rateIndex <= 14) {
-        StreamInfo.SampleRate = WavPackSampleRates[rateIndex - 1];
-        StreamInfo.Channels = (flags & FlagMono) ? 1 : 2;
-        StreamInfo.SetBitDepth(Word((flags & 3) * 8 + 8), false);
+        StreamInfo.SampleRate = WavPackSampleRate(rateIndex);
+        StreamInfo.Channels = (flags & WavPackFlagMono) ? 1 : 2;
+        StreamInfo.SetBitDepth(WavPackBitDepth(flags), false);
     } else if (!ReadRiffFormat(AStream, StreamInfo)) {
         StreamInfo.SampleRate = 44100;
         StreamInfo.Channels = 2;
@@ -95,7 +93,7 @@ bool TQEMTagsContainerWavePack4::ReadStreamInfo(TStream* AStream)
         AStream->SetPosition(block);
         samples = CountBlockSamples(AStream);
     }
-    StreamInfo.Codec = (flags & FlagHybrid) ? u"WavPack (Hybrid Lossy)" : u"WavPack (Lossless)";
+    StreamInfo.Codec = WavPackCodecName(flags);
     StreamInfo.Size = AudioSize(AStream);
     TKUBStreamInfoUtils::CalcDuration(StreamInfo, samples);
     TKUBStreamInfoUtils::CalcBitrate(StreamInfo);

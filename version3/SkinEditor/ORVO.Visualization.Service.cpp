@@ -50,41 +50,23 @@ const UnicodeString& TORVOEmbeddedVisualization::GetName()
 
 void TORVOEmbeddedVisualization::Resize(Integer AWidth, Integer AHeight)
 {
-    if (FStarted && AWidth == FWidth && AHeight == FHeight)
-        return;
-    FWidth = AWidth;
-    FHeight = AHeight;
-    if (AWidth <= 0 || AHeight <= 0) {
-        Stop();
-        return;
-    }
-    if (!FStarted) {
-        FStarted = true;
-        FReady = Succeeded(FExtension->Initialize(AWidth, AHeight));
-    }
-    else if (FReady)
-        FExtension->Resize(AWidth, AHeight);
+    ResizeEmbeddedVisual(FState, *FExtension, AWidth, AHeight);
 }
 
 void TORVOEmbeddedVisualization::Stop()
 {
-    if (FStarted && FReady)
-        FExtension->Finalize();
-    FStarted = false;
-    FReady = false;
+    StopEmbeddedVisual(FState, *FExtension);
 }
 
 void TORVOEmbeddedVisualization::Draw(HDC DC, const TORVOVisualData& AData)
 {
-    if (FReady)
+    if (FState.Ready)
         FExtension->Draw(DC, &AData);
 }
 
 void TORVOEmbeddedVisualization::Click(TMouseButton AButton, Single X, Single Y)
 {
-    if (!FReady || AButton == mbRight)
-        return;
-    FExtension->Click(Integer(X * Single(FWidth)), Integer(Y * Single(FHeight)), AButton == mbLeft ? 0 : 1);
+    ClickEmbeddedVisual(FState, *FExtension, AButton, X, Y);
 }
 
 // --- TORVOServiceVisual -------------------------------------------------------------
@@ -152,11 +134,9 @@ Integer TORVOServiceVisual::IndexOf(TORVOEmbeddedVisualization* AVisual) const
 
 TORVOEmbeddedVisualization* TORVOServiceVisual::Next(TORVOEmbeddedVisualization* ACurrent, bool AForward)
 {
-    const Integer places = Count() + 1;
-    if (places == 1)
+    if (Count() == 0)
         return nullptr;
-    const Integer position = ACurrent ? IndexOf(ACurrent) + 1 : 0;
-    const Integer place = AForward ? (position + 1) % places : (position + places - 1) % places;
+    const Integer place = NextVisualPlace(Count(), ACurrent ? IndexOf(ACurrent) + 1 : 0, AForward);
     return place == 0 ? nullptr : FEmbedded[size_t(place - 1)].get();
 }
 

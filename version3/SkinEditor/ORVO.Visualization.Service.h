@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Common/Common.Visualizations.h"
 #include "platform/gfx/DC.h"
 #include "platform/rtl/Event.h"
 #include "platform/vcl/VclTypes.h"
@@ -62,15 +63,12 @@ public:
     void Click(TMouseButton AButton, Single X, Single Y);
 
     IORVOExtensionEmbeddedVisualization* Extension() const { return FExtension.Get(); }
-    bool Started() const { return FStarted; }
-    bool Ready() const { return FReady; }
+    bool Started() const { return FState.Started; }
+    bool Ready() const { return FState.Ready; }
 
 private:
     TComPtr<IORVOExtensionEmbeddedVisualization> FExtension;
-    Integer FWidth = 0;
-    Integer FHeight = 0;
-    bool FStarted = false;
-    bool FReady = false;
+    TEmbeddedVisualState FState;
     UnicodeString FName;
     bool FNameRead = false;
 };
