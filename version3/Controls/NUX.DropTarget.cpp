@@ -145,7 +145,8 @@ void TNUXDropTarget::SetTarget(TWinControl* AValue)
     if (AValue == FTarget)
         return;
     if (FTarget) {
-        TNUXDropTargetHookManager::Detach(std::exchange(FHook, nullptr), this);
+        TNUXDropTargetHookManager::Detach(FHook.Get(), this);
+        FHook.Reset();
         FTarget->RemoveFreeNotification(this);
         FTarget = nullptr;
     }
@@ -299,12 +300,12 @@ void TNUXDropTarget::DoScroll(Integer ASpeed, const TPoint& P)
 
 // --- TNUXDropTargetHookManager ---------------------------------------------------------------
 
-TNUXDropTargetHook* TNUXDropTargetHookManager::Attach(TWinControl* AControl, INUXDropTarget* ATarget)
+TComPtr<TNUXDropTargetHook> TNUXDropTargetHookManager::Attach(TWinControl* AControl, INUXDropTarget* ATarget)
 {
-    TNUXDropTargetHook* hook = Find(AControl);
+    TComPtr<TNUXDropTargetHook> hook(Find(AControl));
     if (!hook) {
-        hook = New<TNUXDropTargetHook>(AControl);
-        TControlHooks<TNUXDropTargetHook>::Add(AControl, hook);
+        hook = TComPtr<TNUXDropTargetHook>(New<TNUXDropTargetHook>(AControl));
+        TControlHooks<TNUXDropTargetHook>::Add(AControl, hook.Get());
     }
     hook->FTargets.push_back(ATarget);
     return hook;
@@ -320,7 +321,7 @@ void TNUXDropTargetHookManager::Detach(TNUXDropTargetHook* AHook, INUXDropTarget
     if (!AHook->FTargets.empty())
         return;
     TControlHooks<TNUXDropTargetHook>::Remove(AHook->FControl);
-    Free(AHook);
+    AHook->LetGoOfControl();
 }
 
 // --- TNUXDropTargetHook ----------------------------------------------------------------------
@@ -335,10 +336,19 @@ TNUXDropTargetHook::TNUXDropTargetHook(TWinControl* AControl) : FControl(AContro
 
 TNUXDropTargetHook::~TNUXDropTargetHook()
 {
-    if (FControl->HandleAllocated())
-        RevokeDragDrop(FControl->WindowHandle());
-    FControl->SetWindowProc(FPreviousWndProc);
+    LetGoOfControl();
     ShowDropHint({});
+}
+
+void TNUXDropTargetHook::LetGoOfControl()
+{
+    TWinControl* const control = std::exchange(FControl, nullptr);
+    if (!control)
+        return;
+    ShowDropHint({});
+    control->SetWindowProc(FPreviousWndProc);
+    if (control->HandleAllocated())
+        RevokeDragDrop(control->WindowHandle());
 }
 
 void TNUXDropTargetHook::WndProc(TMessage& AMessage)

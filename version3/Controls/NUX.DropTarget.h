@@ -101,7 +101,7 @@ private:
     IDataObject* DataObject() const;
 
     bool FAllowReturnURLAsFiles = true;
-    TNUXDropTargetHook* FHook = nullptr;
+    TComPtr<TNUXDropTargetHook> FHook;
     TWinControl* FTarget = nullptr;
     TNUXDropTargetDropEvent FOnDrop;
     TNotifyEvent FOnEnter;
@@ -114,9 +114,10 @@ class TNUXHintWindow;
 
 // The one registered drop target of a control's window, shared by the drop
 // targets bound to the control; registered again whenever the window is
-// made anew.
-class TNUXDropTargetHook : public TNUXUnknownObject, public TDropTargetDrag {
-    DECLARE_CLASS(TNUXDropTargetHook, TNUXUnknownObject)
+// made anew. Counted: the drag in progress holds it until its end, when a
+// drop may have taken the control and the targets with it.
+class TNUXDropTargetHook : public TNUXInterfacedObject, public TDropTargetDrag {
+    DECLARE_CLASS(TNUXDropTargetHook, TNUXInterfacedObject)
 public:
     explicit TNUXDropTargetHook(TWinControl* AControl);
     ~TNUXDropTargetHook() override;
@@ -136,6 +137,9 @@ private:
 
     void WndProc(TMessage& AMessage);
     void SetCurrentTarget(INUXDropTarget* AValue);
+    // The window no longer a drop target and the control's window procedure
+    // its own again; nil from then on.
+    void LetGoOfControl();
 
     TWinControl* FControl;
     TWndMethod FPreviousWndProc;
@@ -149,8 +153,9 @@ class TNUXDropTargetHookManager {
 public:
     TNUXDropTargetHookManager() = delete;
     // The control's hook, made when it has none, with the target appended.
-    static TNUXDropTargetHook* Attach(TWinControl* AControl, INUXDropTarget* ATarget);
-    // A hook left without targets is freed.
+    static TComPtr<TNUXDropTargetHook> Attach(TWinControl* AControl, INUXDropTarget* ATarget);
+    // A hook left without targets lets its control go; its last reference
+    // frees it.
     static void Detach(TNUXDropTargetHook* AHook, INUXDropTarget* ATarget);
     static TNUXDropTargetHook* Find(TWinControl* AControl) { return TControlHooks<TNUXDropTargetHook>::Find(AControl); }
 };

@@ -246,6 +246,32 @@ TEST_F(V3DropTargetTest, AWindowMadeAnewStaysATargetAndAFreedTargetLetsItGo)
     EXPECT_EQ(DropFromOutside({20, 20}, {{FormatUnicodeText, StringToUnicodeText(u"x")}}), 0u);
 }
 
+TEST_F(V3DropTargetTest, ADropThatFreesItsControlEndsTheDragSafely)
+{
+    // The control goes with its window's last targets and their hook while
+    // the hook is still answering the drop.
+    struct TFreeOnDrop {
+        TControl* Control;
+        void Drop(TObject*, TShiftState, const TPoint&, TNUXDropAction) { FreeAndNil(Control); }
+    } freer{Panel};
+    const TNUXDropTargetDropEvent logged = A->OnDrop();
+    A->SetOnDrop(TNUXDropTargetDropEvent(&freer, &TFreeOnDrop::Drop));
+    EXPECT_EQ(DropFromOutside({20, 20}, {{FormatUnicodeText, StringToUnicodeText(u"x")}}), DROPEFFECT_COPY);
+    Panel = nullptr;
+    EXPECT_EQ(freer.Control, nullptr);
+    EXPECT_EQ(A->Target(), nullptr);
+    EXPECT_EQ(B->Target(), nullptr);
+
+    A->SetOnDrop(logged);
+    A->SetTarget(SourcePanel);
+    Log.clear();
+    const TPoint at = SourcePanel->ClientToScreen({20, 20});
+    EXPECT_EQ(Headless().DropFromOutside(SourcePanel->Handle(), POINT{at.X, at.Y},
+                                         {{FormatUnicodeText, StringToUnicodeText(u"x")}}, DROPEFFECT_COPY),
+              DROPEFFECT_COPY);
+    EXPECT_EQ(Log, (TLog{"A enter", "A drop", "A leave"})) << "a target moved to another control hears drags there";
+}
+
 // --- Blocks ------------------------------------------------------------------------------------
 
 TBytes DropFilesHeader(Cardinal AOffset, bool AWide)
