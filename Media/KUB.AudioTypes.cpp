@@ -113,11 +113,11 @@ Single DecibelsFromGain(Single AGain)
     return static_cast<Single>(20.0 * std::log10(AGain));
 }
 
-Single ReplayGainFromString(const UnicodeString& S)
+Single ReplayGainFromString(std::u16string_view S)
 {
     const size_t blank = S.find(u' ');
     Extended value = 0;
-    if (!TryStrToFloat(S.substr(0, blank), value, InvariantFormatSettings()))
+    if (!TryStrToFloat(UnicodeString(S.substr(0, blank)), value, InvariantFormatSettings()))
         return 0;
     return static_cast<Single>(value);
 }

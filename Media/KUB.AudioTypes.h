@@ -52,7 +52,7 @@ UnicodeString ChannelsToString(Integer AChannels);
 Single GainFromDecibels(Single ADecibels);
 Single DecibelsFromGain(Single AGain);
 // The text before the first blank, "." as separator; 0 when no number.
-Single ReplayGainFromString(const UnicodeString& S);
+Single ReplayGainFromString(std::u16string_view S);
 UnicodeString ReplayGainToString(Single AValue);      // "-6.50 dB"
 UnicodeString ReplayGainPeakToString(Single AValue);  // "" for 0 or below
 

@@ -1,7 +1,10 @@
 #include "Media/KUB.FileInfo.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <emmintrin.h>
 #include <utility>
 
@@ -25,7 +28,7 @@ constexpr auto FieldCaps = [] {
 }();
 
 // True when code page 1252 cannot carry the text unchanged.
-bool HasNonAnsiChars(const UnicodeString& S)
+bool HasNonAnsiChars(std::u16string_view S)
 {
     for (char16_t c : S)
         if (c >= 0x80)
@@ -98,53 +101,81 @@ private:
 
 // --- TKUBCustomFileInfo -------------------------------------------------
 
-template <class... Args>
-UnicodeString& TKUBCustomFileInfo::TFieldTexts::Make(Integer AIndex, Args&&... AArgs)
-{
-    if (FUsed == OwnSlots && !FMoreRoom)
-        FMoreRoom.reset(new TMoreRoom); // not value-initialized: the room is not zeroed first
-    UnicodeString* const text = new (&Slot(FUsed)) UnicodeString(std::forward<Args>(AArgs)...);
-    FSlotOf[AIndex] = ++FUsed;
-    return *text;
-}
-
 // Only the texts that hold something are copied.
 TKUBCustomFileInfo::TFieldTexts::TFieldTexts(const TFieldTexts& ASource)
 {
     try {
         // A fresh record's first copy is of the empty block.
         for (Integer i = 0; ASource.FUsed != 0 && i < KUBFileInfoFieldCount; ++i)
-            if (const UnicodeString& text = ASource[i]; !text.empty())
-                Make(i, text);
+            Store(i, ASource[i]);
     } catch (...) {
-        Clear();
+        FreeRooms();
         throw;
     }
 }
 
-TKUBCustomFileInfo::TFieldTexts::~TFieldTexts()
+void TKUBCustomFileInfo::TFieldTexts::FreeRooms() noexcept
 {
-    Clear();
+    while (TRoom* room = FRooms) {
+        FRooms = room->Next;
+        ::operator delete(room);
+    }
 }
 
 void TKUBCustomFileInfo::TFieldTexts::Clear()
 {
-    for (Integer slot = 0; slot < FUsed; ++slot)
-        Slot(slot).~UnicodeString();
+    FreeRooms();
     FSlotOf.fill(0);
     FUsed = 0;
+    FUnitsUsed = 0;
 }
 
-UnicodeString& TKUBCustomFileInfo::TFieldTexts::Writable(Integer AIndex)
+char16_t* TKUBCustomFileInfo::TFieldTexts::Place(size_t ASize, size_t& ARoom)
 {
-    const Byte slot = FSlotOf[AIndex];
-    return slot != 0 ? Slot(slot - 1) : Make(AIndex);
+    if (ASize <= OwnUnits - FUnitsUsed && ARoom <= OwnUnits - FUnitsUsed) {
+        char16_t* const place = FUnits + FUnitsUsed;
+        ARoom = std::max(ASize, ARoom);
+        FUnitsUsed = std::uint16_t(FUnitsUsed + ARoom);
+        return place;
+    }
+    constexpr size_t MostUnits = std::numeric_limits<std::uint32_t>::max();
+    if (ASize > MostUnits)
+        throw std::length_error("field text too long");
+    ARoom = std::min(std::max(ASize, ARoom), MostUnits);
+    auto* const room = static_cast<TRoom*>(::operator new(sizeof(TRoom) + ARoom * sizeof(char16_t)));
+    room->Next = FRooms;
+    FRooms = room;
+    return room->Units();
 }
 
-UnicodeString& TKUBCustomFileInfo::TFieldTexts::Store(Integer AIndex, std::u16string_view AValue)
+void TKUBCustomFileInfo::TFieldTexts::Store(Integer AIndex, std::u16string_view AValue)
 {
+    using Traits = std::char_traits<char16_t>;
     const Byte slot = FSlotOf[AIndex];
-    return slot != 0 ? Slot(slot - 1).assign(AValue) : Make(AIndex, AValue);
+    if (slot == 0 && AValue.empty())
+        return; // reads as empty already
+    if (slot != 0) {
+        TText& text = Text(slot - 1);
+        if (AValue.size() <= text.Room) {
+            Traits::move(text.Data, AValue.data(), AValue.size()); // the value may be this very text
+            text.Size = std::uint32_t(AValue.size());
+            return;
+        }
+        // A text that grows gets twice its room, so one grown again and
+        // again leaves behind no more than it holds.
+        size_t room = size_t(text.Room) * 2;
+        char16_t* const place = Place(AValue.size(), room);
+        Traits::copy(place, AValue.data(), AValue.size()); // a value read from this block stays where it is
+        text = {place, std::uint32_t(AValue.size()), std::uint32_t(room)};
+        return;
+    }
+    if (FUsed == OwnSlots && !FMoreSlots)
+        FMoreSlots.reset(new TMoreSlots); // not value-initialized: the slots are not zeroed first
+    size_t room = 0;
+    char16_t* const place = Place(AValue.size(), room);
+    Traits::copy(place, AValue.data(), AValue.size());
+    Text(FUsed) = {place, std::uint32_t(AValue.size()), std::uint32_t(room)};
+    FSlotOf[AIndex] = ++FUsed;
 }
 
 bool TKUBCustomFileInfo::TFieldTexts::operator==(const TFieldTexts& AOther) const
@@ -264,10 +295,16 @@ void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue
 {
     if (FData->Reads(AIndex, AValue))
         return;
-    // Checked where it is stored, as most texts pass unchanged.
-    UnicodeString& field = WritableData().Store(AIndex, AValue);
-    if (!FAssigning)
-        DoValidateFieldText(AIndex, field);
+    if (FAssigning) {
+        WritableData().Store(AIndex, AValue);
+    } else {
+        // Checked in a text kept for the thread, which has grown to the
+        // longest texts it has checked: no allocation for each.
+        thread_local UnicodeString checked;
+        checked.assign(AValue);
+        DoValidateFieldText(AIndex, checked);
+        WritableData().Store(AIndex, checked);
+    }
     Changed();
 }
 
@@ -407,7 +444,7 @@ void TKUBCustomFileInfo::DoGeneralize(const TKUBCustomFileInfo* ASource)
 {
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
         if (!SameText((*FData)[i], (*ASource->FData)[i]))
-            WritableData().Writable(i).clear();
+            WritableData().Store(i, {});
     if (FBPM != ASource->FBPM)
         SetBPM(0);
     if (FRating != ASource->FRating)
@@ -418,18 +455,18 @@ void TKUBCustomFileInfo::DoMerge(const TKUBCustomFileInfo* ASource, bool ACheckE
 {
     const bool onlyEmpty = !ACheckEncodingAndLength || ASource->IsAnsiEncoding();
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i) {
-        const UnicodeString& S = (*ASource->FData)[i];
-        const UnicodeString& D = (*FData)[i];
+        const std::u16string_view S = (*ASource->FData)[i];
+        const std::u16string_view D = (*FData)[i];
         if (S.empty())
             continue;
         if (onlyEmpty) {
             if (D.empty())
-                WritableData().Writable(i) = S;
+                WritableData().Store(i, S);
             continue;
         }
         const bool uD = HasNonAnsiChars(D), uS = HasNonAnsiChars(S);
         if ((uS && !uD) || (uS == uD && D.size() < S.size()))
-            WritableData().Writable(i) = S;
+            WritableData().Store(i, S);
     }
     if (FBPM == 0)
         SetBPM(ASource->FBPM);
@@ -606,13 +643,13 @@ UnicodeString BareFileName(const UnicodeString& AFileName)
 
 } // namespace
 
-UnicodeString TKUBFileInfoUtils::GetFileTitle(const UnicodeString& AFileName, const UnicodeString& AArtist,
-                                              const UnicodeString& ATitle)
+UnicodeString TKUBFileInfoUtils::GetFileTitle(const UnicodeString& AFileName, std::u16string_view AArtist,
+                                              std::u16string_view ATitle)
 {
     if (!AArtist.empty() && !ATitle.empty())
-        return AArtist + u" - " + ATitle;
+        return UnicodeString(AArtist).append(u" - ").append(ATitle);
     if (!ATitle.empty())
-        return ATitle;
+        return UnicodeString(ATitle);
     return BareFileName(AFileName);
 }
 
@@ -635,6 +672,6 @@ bool TKUBFileInfoUtils::ExtractArtistAndTitleFromFileName(const UnicodeString& A
 
 bool TKUBFileInfoUtils::IsDefaultTitle(const TKUBCustomFileInfo* ATags)
 {
-    const UnicodeString& title = ATags->Title();
+    const std::u16string_view title = ATags->Title();
     return title.empty() || SameText(title, u"My Radio") || SameText(title, ATags->FileName());
 }

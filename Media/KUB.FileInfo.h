@@ -6,8 +6,8 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -46,12 +46,14 @@ public:
     // A tag whose format holds single-byte text only answers True.
     virtual bool IsAnsiEncoding() const { return false; }
 
-    const UnicodeString& GetFieldText(Integer AIndex) const { return (*FData)[AIndex]; }
+    // A read stays valid until the record lets go of its texts: Assign,
+    // Clear, its end, or its first write while it shares them with a copy.
+    std::u16string_view GetFieldText(Integer AIndex) const { return (*FData)[AIndex]; }
     void SetFieldText(Integer AIndex, std::u16string_view AValue);
 
 #define KUB_FIELD(Name)                                                         \
-    const UnicodeString& Name() const { return (*FData)[fi##Name]; }           \
-    void Set##Name(const UnicodeString& AValue) { SetFieldText(fi##Name, AValue); }
+    std::u16string_view Name() const { return (*FData)[fi##Name]; }            \
+    void Set##Name(std::u16string_view AValue) { SetFieldText(fi##Name, AValue); }
     KUB_FIELD(Album) KUB_FIELD(AlbumArtist) KUB_FIELD(Artist) KUB_FIELD(Comment) KUB_FIELD(Composer)
     KUB_FIELD(Copyright) KUB_FIELD(Date) KUB_FIELD(EncodedBy) KUB_FIELD(Genre) KUB_FIELD(CueSheet)
     KUB_FIELD(Link) KUB_FIELD(Lyrics) KUB_FIELD(Title) KUB_FIELD(Track) KUB_FIELD(Disk) KUB_FIELD(Publisher)
@@ -104,70 +106,70 @@ protected:
     void StoreFileName(UnicodeString&& AValue);
 
 private:
-    // The field texts. A record uses a few of the 25, so a text is made when
-    // its field is first written, in the next free slot: a block has room
-    // for the few that most records use and makes room for the rest only
-    // when a record writes more. The others read as one empty text. Texts
-    // never move while the block lives.
+    // The field texts, in one piece: a record uses a few of the 25, so a
+    // field takes the next free slot when it is first written and the others
+    // read as empty, and the block has room for the characters of the few
+    // texts most records hold; a text that does not fit gets a room of its
+    // own. A text never moves: one written over it that does not fit in its
+    // place goes to a new one, and places are freed only with the block (or
+    // by Clear), so a read of a field stays valid while the block lives.
     class TFieldTexts {
     public:
-        TFieldTexts() {} // user-provided: the texts' room is not zeroed first
+        TFieldTexts() {} // user-provided: the slots' and characters' room is not zeroed first
         TFieldTexts(const TFieldTexts& ASource);
         TFieldTexts& operator=(const TFieldTexts&) = delete;
-        ~TFieldTexts();
+        ~TFieldTexts() { FreeRooms(); }
         // Inline everywhere: every read of a field and every write's check.
-        [[gnu::always_inline]] const UnicodeString& operator[](Integer AIndex) const
+        [[gnu::always_inline]] std::u16string_view operator[](Integer AIndex) const
         {
             const Byte slot = FSlotOf[AIndex];
-            return slot != 0 ? Slot(slot - 1) : NoText();
+            return slot != 0 ? Text(slot - 1).View() : std::u16string_view();
         }
-        // Whether the field reads as the value, without a look at the
-        // empty text for a field never written.
-        [[gnu::always_inline]] bool Reads(Integer AIndex, std::u16string_view AValue) const
-        {
-            const Byte slot = FSlotOf[AIndex];
-            return slot != 0 ? Slot(slot - 1) == AValue : AValue.empty();
-        }
-        // The field's own text, made empty when it was never written.
-        UnicodeString& Writable(Integer AIndex);
-        // The field's text set to the value (made from it when never written).
-        UnicodeString& Store(Integer AIndex, std::u16string_view AValue);
-        // Every text freed; all read as empty.
+        bool Reads(Integer AIndex, std::u16string_view AValue) const { return (*this)[AIndex] == AValue; }
+        // The field's text set to the value, which may be a read of this block.
+        void Store(Integer AIndex, std::u16string_view AValue);
+        // Every text and room freed; all read as empty.
         void Clear();
         bool operator==(const TFieldTexts& AOther) const;
 
     private:
-        // A playlist entry's six texts fit, and most tags' few: the block is
-        // some 300 bytes where room for all 25 took 816.
+        struct TText {
+            char16_t* Data;
+            std::uint32_t Size;
+            std::uint32_t Room; // the units its place holds
+            std::u16string_view View() const { return {Data, Size}; }
+        };
+        // A text's own room, in a list freed with the block.
+        struct TRoom {
+            TRoom* Next;
+            char16_t* Units() { return reinterpret_cast<char16_t*>(this + 1); }
+        };
+        // A playlist entry's texts fit, and most tags' few: the block is 336
+        // bytes and no other allocation, where each text longer than seven
+        // units was a string of 32 bytes here and an allocation of its own.
         static constexpr Integer OwnSlots = 8;
-        struct TMoreRoom {
-            alignas(UnicodeString) std::byte Room[(KUBFileInfoFieldCount - OwnSlots) * sizeof(UnicodeString)];
+        static constexpr std::size_t OwnUnits = 80;
+        struct TMoreSlots {
+            TText Text[KUBFileInfoFieldCount - OwnSlots];
         };
 
-        // Never destroyed, as records may still be read while statics are.
-        static const UnicodeString& NoText()
+        [[gnu::always_inline]] const TText& Text(Integer ASlot) const
         {
-            static const UnicodeString* const text = new UnicodeString();
-            return *text;
+            return ASlot < OwnSlots ? FText[ASlot] : FMoreSlots->Text[ASlot - OwnSlots];
         }
-
-        [[gnu::always_inline]] const UnicodeString& Slot(Integer ASlot) const
-        {
-            const std::byte* const room = ASlot < OwnSlots
-                                              ? FRoom + ASlot * sizeof(UnicodeString)
-                                              : FMoreRoom->Room + (ASlot - OwnSlots) * sizeof(UnicodeString);
-            return *std::launder(reinterpret_cast<const UnicodeString*>(room));
-        }
-        UnicodeString& Slot(Integer ASlot) { return const_cast<UnicodeString&>(std::as_const(*this).Slot(ASlot)); }
-        // The next free slot's text made from the arguments, for the field.
-        template <class... Args>
-        UnicodeString& Make(Integer AIndex, Args&&... AArgs);
+        TText& Text(Integer ASlot) { return const_cast<TText&>(std::as_const(*this).Text(ASlot)); }
+        // A place for the units, at least ARoom of them; ARoom becomes what it holds.
+        char16_t* Place(std::size_t ASize, std::size_t& ARoom);
+        void FreeRooms() noexcept;
 
         // Each field's slot plus one; 0 while the field was never written.
         std::array<Byte, KUBFileInfoFieldCount> FSlotOf{};
-        Byte FUsed = 0; // slots holding a text
-        alignas(UnicodeString) std::byte FRoom[OwnSlots * sizeof(UnicodeString)];
-        std::unique_ptr<TMoreRoom> FMoreRoom;
+        Byte FUsed = 0;                // slots holding a text
+        std::uint16_t FUnitsUsed = 0;  // of FUnits
+        TText FText[OwnSlots];
+        std::unique_ptr<TMoreSlots> FMoreSlots;
+        TRoom* FRooms = nullptr;
+        char16_t FUnits[OwnUnits];
     };
     // Records share one block of field texts until one of them changes a
     // text, so a copy (a cache hit, a playlist entry) allocates nothing.
@@ -306,8 +308,8 @@ private:
 class TKUBFileInfoUtils {
 public:
     TKUBFileInfoUtils() = delete;
-    static UnicodeString GetFileTitle(const UnicodeString& AFileName, const UnicodeString& AArtist,
-                                      const UnicodeString& ATitle);
+    static UnicodeString GetFileTitle(const UnicodeString& AFileName, std::u16string_view AArtist,
+                                      std::u16string_view ATitle);
     static UnicodeString GetFileTitle(const TKUBCustomFileInfo* AFileInfo);
     static bool ExtractArtistAndTitleFromFileName(const UnicodeString& AFileName, UnicodeString& AArtist,
                                                   UnicodeString& ATitle);

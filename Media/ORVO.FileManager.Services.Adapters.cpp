@@ -162,7 +162,7 @@ void TORVOFileInfoAdapter::DoGetValueAsVariant(Integer AID, Variant& AValue, HRE
 {
     TKUBCustomFileInfo* info = GetData();
     if (Integer field = FileInfoTextField(AID); field >= 0) {
-        AValue = info->GetFieldText(field);
+        AValue = UnicodeString(info->GetFieldText(field));
         return;
     }
     switch (AID) {
@@ -273,7 +273,7 @@ UnicodeString FormatFileNameMask(const UnicodeString& AMask, IORVOFileInfo* AInf
         return AMask;
     TKUBCustomFileInfo* info = adapter->GetData();
     const UnicodeString values[] = {
-        info->Album(), info->Artist(), info->Title(),
+        UnicodeString(info->Album()), UnicodeString(info->Artist()), UnicodeString(info->Title()),
         WideExtractFileNameWithoutExt(WideExtractFileName(TORVOFileURI::ExtractContainerFileName(info->FileName())))};
     const char16_t* keys[] = {u"%album%", u"%artist%", u"%title%", u"%filename%"};
     UnicodeString result = AMask;

@@ -24,7 +24,7 @@ UnicodeString GenreNameByIndex(Integer AIndex)
     return name ? UnicodeString(name) : UnicodeString();
 }
 
-Integer GenreIndexByName(const UnicodeString& AName)
+Integer GenreIndexByName(std::u16string_view AName)
 {
     for (Integer i = 0; i < QEMGenreCount; ++i)
         if (WideSameText(AName, StandardGenreName(i, gsRevised)))

@@ -12,7 +12,7 @@ inline constexpr Integer QEMGenreCount = StandardGenreCount;
 // Empty outside 0..147.
 UnicodeString GenreNameByIndex(Integer AIndex);
 // The first standard name equal ignoring case; -1 when none.
-Integer GenreIndexByName(const UnicodeString& AName);
+Integer GenreIndexByName(std::u16string_view AName);
 
 class TQEMCustomValues : public TObject {
     DECLARE_CLASS(TQEMCustomValues, TObject)

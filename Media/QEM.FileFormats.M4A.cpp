@@ -550,14 +550,14 @@ TMP4AtomData* TQEMM4ATagsBuilder::AddCustomItem(const std::string& AFieldName)
     return static_cast<TMP4AtomData*>(item->Add(M4AData));
 }
 
-void TQEMM4ATagsBuilder::AddText(TMP4AtomID AID, const UnicodeString& AValue, bool ACheckForMultipleValues)
+void TQEMM4ATagsBuilder::AddText(TMP4AtomID AID, std::u16string_view AValue, bool ACheckForMultipleValues)
 {
     Remove(AID);
     TagsEnumValues(AValue, ACheckForMultipleValues,
                    [&](const UnicodeString& part) { AddItem(AID)->DataSetAsUnicodeString(part); });
 }
 
-void TQEMM4ATagsBuilder::AddGenre(const UnicodeString& AValue)
+void TQEMM4ATagsBuilder::AddGenre(std::u16string_view AValue)
 {
     Remove(M4AGnre);
     AddText(MP4AtomID("\xA9" "gen"), AValue, true);
@@ -606,7 +606,7 @@ void TQEMM4ATagsBuilder::AddCustom(const std::string& AFieldName, const std::str
         AddCustomItem(AFieldName)->DataSetAsAnsiString(AValue);
 }
 
-void TQEMM4ATagsBuilder::AddCustom(const std::string& AFieldName, const UnicodeString& AValue,
+void TQEMM4ATagsBuilder::AddCustom(const std::string& AFieldName, std::u16string_view AValue,
                                    bool ACheckForMultipleValues)
 {
     RemoveCustom(AFieldName);

@@ -79,14 +79,14 @@ class TQEMM4ATagsBuilder {
 public:
     explicit TQEMM4ATagsBuilder(TMP4Container* AContainer);
     TMP4Atom* ListAtom() const { return FListAtom; }
-    void AddText(TMP4AtomID AID, const UnicodeString& AValue, bool ACheckForMultipleValues);
-    void AddGenre(const UnicodeString& AValue);
+    void AddText(TMP4AtomID AID, std::u16string_view AValue, bool ACheckForMultipleValues);
+    void AddGenre(std::u16string_view AValue);
     void AddIndex(TMP4AtomID AID, const UnicodeString& AIndex, const UnicodeString& ATotalCount);
     void AddIndex(TMP4AtomID AID, Integer AIndex, Integer ATotalCount);
     void AddByte(TMP4AtomID AID, Byte AValue);
     void AddWord(TMP4AtomID AID, Word AValue);
     void AddCustom(const std::string& AFieldName, const std::string& AValue);
-    void AddCustom(const std::string& AFieldName, const UnicodeString& AValue, bool ACheckForMultipleValues);
+    void AddCustom(const std::string& AFieldName, std::u16string_view AValue, bool ACheckForMultipleValues);
     void AddAlbumArt(IKUBImageContainer* AAlbumArt);
     void Remove(TMP4AtomID AID);
     void RemoveCustom(const std::string& AFieldName);

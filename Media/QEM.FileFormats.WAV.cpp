@@ -116,7 +116,7 @@ std::string TQEMWaveEditor::MetaBytes(TQEMTag* ATag)
 {
     std::string info = "INFO";
     for (const TWaveInfoField& f : WaveInfoFields)
-        if (const UnicodeString& text = ATag->GetFieldText(f.Field); !text.empty())
+        if (const std::u16string_view text = ATag->GetFieldText(f.Field); !text.empty())
             AppendWaveChunk(info, f.ID, UnicodeToAnsi(text) + '\0');
     TQEMTagID3v2 id3;
     id3.Assign(ATag);

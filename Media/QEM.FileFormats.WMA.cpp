@@ -332,11 +332,11 @@ void WMAPutGUID(std::string& S, const TGUID& AID)
 }
 
 // The text and its NUL; empty text gives nothing.
-std::string WMAWideBytes(const UnicodeString& AValue)
+std::string WMAWideBytes(std::u16string_view AValue)
 {
     if (AValue.empty())
         return {};
-    const UnicodeString s = WMAFitString(AValue);
+    const UnicodeString s = WMAFitString(UnicodeString(AValue));
     std::string bytes(reinterpret_cast<const char*>(s.data()), s.size() * 2);
     bytes.append(2, '\0');
     return bytes;
@@ -395,7 +395,7 @@ private:
     {
         const std::string strings[5] = {WMAWideBytes(FTag->Title()), WMAWideBytes(FTag->Artist()),
                                         WMAWideBytes(FTag->Copyright()), WMAWideBytes(FTag->Comment()),
-                                        WMAWideBytes(FTag->Rating() >= 1 ? IntToStr(FTag->Rating()) : u"")};
+                                        WMAWideBytes(FTag->Rating() >= 1 ? IntToStr(FTag->Rating()) : UnicodeString())};
         std::string content;
         for (const std::string& s : strings)
             WMAPutWord(content, static_cast<Word>(s.size()));
@@ -404,7 +404,7 @@ private:
         return WMAObjectBytes(WMAContentDescription, content);
     }
 
-    void AddString(const UnicodeString& AName, const UnicodeString& AValue)
+    void AddString(std::u16string_view AName, std::u16string_view AValue)
     {
         // The count is a 16-bit number; the picture keeps its place.
         if (AValue.empty() || FDescriptorCount >= 0xFFFE)
@@ -438,7 +438,7 @@ private:
     std::string ExtendedContentDescription()
     {
         const TQEMTag* t = FTag;
-        const std::pair<const char16_t*, UnicodeString> strings[] = {
+        const std::pair<const char16_t*, std::u16string_view> strings[] = {
             {u"WM/AlbumTitle", t->Album()}, {u"WM/Conductor", t->Conductor()}, {u"WM/Writer", t->Lyricist()},
             {u"WM/AlbumArtist", t->AlbumArtist()}, {u"WM/URL", t->Link()}, {u"WM/Genre", t->Genre()},
             {u"WM/Track", t->Track()}, {u"WM/TrackNumber", t->Track()}, {u"WM/Composer", t->Composer()},
@@ -456,7 +456,7 @@ private:
         if (t->BPM() > 0)
             AddString(u"WM/BeatsPerMinute", IntToStr(t->BPM()));
         if (!t->Genre().empty())
-            AddString(u"WM/GenreID", u"(" + t->Genre() + u")");
+            AddString(u"WM/GenreID", u"(" + UnicodeString(t->Genre()) + u")");
         if (t->Rating() > 0)
             AddString(WMARatingName, IntToStr((t->Rating() - 1) * 25));
         // The genre's number is written above; a kept copy would repeat it.

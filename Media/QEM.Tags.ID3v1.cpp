@@ -180,7 +180,7 @@ void TQEMTagID3v1::Write(TStream* AStream)
         return;
     std::string block(ID3v1Size, '\0');
     block.replace(0, 3, "TAG");
-    auto put = [&](size_t offset, size_t width, const UnicodeString& text) {
+    auto put = [&](size_t offset, size_t width, std::u16string_view text) {
         const std::string bytes = UnicodeToAnsi(text);
         std::memcpy(block.data() + offset, bytes.data(), std::min(width, bytes.size()));
     };

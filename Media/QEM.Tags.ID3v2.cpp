@@ -118,7 +118,7 @@ UnicodeString DecodeUtf16(std::string_view s, bool bigEndian, bool stopAtZero, b
     return out;
 }
 
-std::string Utf16LE(const UnicodeString& s)
+std::string Utf16LE(std::u16string_view s)
 {
     std::string out;
     out.reserve(s.size() * 2);
@@ -219,7 +219,7 @@ UnicodeString TID3v2Encoding::Decode(std::string_view S, bool AValidateValue)
     return AValidateValue ? ValidateTagText(text) : Trim(text);
 }
 
-std::string TID3v2Encoding::Encode(const UnicodeString& AString, TOptions AOptions)
+std::string TID3v2Encoding::Encode(std::u16string_view AString, TOptions AOptions)
 {
     std::string out;
     if (AOptions.Contains(oIncludeID))
@@ -563,11 +563,11 @@ std::string TQEMTagID3v2::BuildBytes(Integer APrevTagSize, bool AGeneratePadding
         out += data;
     };
     const TID3v2Encoding::TOptions both{TID3v2Encoding::oIncludeID, TID3v2Encoding::oIncludeBOM};
-    auto text = [&](const char* id, const UnicodeString& value) {
+    auto text = [&](const char* id, std::u16string_view value) {
         if (!value.empty())
             frame(id, TID3v2Encoding::Encode(value, both));
     };
-    auto described = [&](const char* id, const UnicodeString& description, const UnicodeString& value) {
+    auto described = [&](const char* id, std::u16string_view description, std::u16string_view value) {
         if (!value.empty())
             frame(id, "\x01" "eng" + TID3v2Encoding::Encode(description, {TID3v2Encoding::oIncludeBOM}) +
                           std::string(2, '\0') + TID3v2Encoding::Encode(value, {TID3v2Encoding::oIncludeBOM}));
@@ -584,13 +584,13 @@ std::string TQEMTagID3v2::BuildBytes(Integer APrevTagSize, bool AGeneratePadding
         text("TBPM", IntToStr(BPM()));
     if (PartOfCompilation())
         text("TCMP", u"1");
-    text("TCOM", ReplaceAll(Composer(), u';', u'/'));
+    text("TCOM", ReplaceAll(UnicodeString(Composer()), u';', u'/'));
     if (!Genre().empty()) {
         const Integer index = GenreIndexByName(Genre());
         if (index >= 0)
             frame("TCON", std::string(1, '\0') + "(" + std::to_string(index) + ")");
         else
-            text("TCON", ReplaceAll(Genre(), u';', u'/'));
+            text("TCON", ReplaceAll(UnicodeString(Genre()), u';', u'/'));
     }
     text("TCOP", Copyright());
     text("TENC", EncodedBy());
@@ -603,7 +603,7 @@ std::string TQEMTagID3v2::BuildBytes(Integer APrevTagSize, bool AGeneratePadding
     text("TPUB", Publisher());
     text("TRCK", Track());
     text("TSRC", ISRC());
-    const std::pair<const char*, UnicodeString> gains[] = {{"replaygain_album_gain", AlbumGain()},
+    const std::pair<const char*, std::u16string_view> gains[] = {{"replaygain_album_gain", AlbumGain()},
                                                            {"replaygain_album_peak", AlbumPeak()},
                                                            {"replaygain_track_gain", TrackGain()},
                                                            {"replaygain_track_peak", TrackPeak()}};
@@ -613,7 +613,7 @@ std::string TQEMTagID3v2::BuildBytes(Integer APrevTagSize, bool AGeneratePadding
     text("TYER", Date());
     described("USLT", u"", Lyrics());
     if (!Link().empty()) {
-        UnicodeString link = Link();
+        const UnicodeString link(Link());
         std::string bytes = UnicodeToAnsi(link, 28591);
         size_t start, length;
         if (FindHost(link, start, length))

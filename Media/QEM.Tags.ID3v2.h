@@ -28,7 +28,7 @@ public:
     using TOptions = TSet<TOption>;
     TID3v2Encoding() = delete;
     static UnicodeString Decode(std::string_view S, bool AValidateValue);
-    static std::string Encode(const UnicodeString& AString, TOptions AOptions);
+    static std::string Encode(std::u16string_view AString, TOptions AOptions);
 };
 
 // Identifiers as numbers: the bytes in file order, little-endian.

@@ -281,20 +281,20 @@ void TQEMTagMappedFiler::EnumValues(const TQEMEnumValuesProc& AProc, bool ASingl
         AProc(fields.Items(i).Name, fields.Items(i).Value);
 }
 
-void TagsEnumValues(const UnicodeString& AText, bool ASplit, const std::function<void(const UnicodeString&)>& AProc)
+void TagsEnumValues(std::u16string_view AText, bool ASplit, const std::function<void(const UnicodeString&)>& AProc)
 {
     if (!ASplit) {
         if (!AText.empty())
-            AProc(AText);
+            AProc(UnicodeString(AText));
         return;
     }
     size_t start = 0;
     while (start <= AText.size()) {
         size_t end = AText.find(u';', start);
-        if (end == UnicodeString::npos)
+        if (end == std::u16string_view::npos)
             end = AText.size();
         if (end > start)
-            AProc(AText.substr(start, end - start));
+            AProc(UnicodeString(AText.substr(start, end - start)));
         start = end + 1;
     }
 }

@@ -92,7 +92,7 @@ public:
 
 // With ASplit, each non-empty part between ";"; without, the whole text once
 // when not empty.
-void TagsEnumValues(const UnicodeString& AText, bool ASplit, const std::function<void(const UnicodeString&)>& AProc);
+void TagsEnumValues(std::u16string_view AText, bool ASplit, const std::function<void(const UnicodeString&)>& AProc);
 UnicodeString ExtractFirstValue(const UnicodeString& AText);
 // Well-formed UTF-8: no overlong forms, surrogates or values beyond U+10FFFF.
 bool QEMIsValidUtf8(std::string_view s);

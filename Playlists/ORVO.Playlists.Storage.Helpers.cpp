@@ -324,11 +324,11 @@ UnicodeString TORVOPlaylistStorageAutoNameHelper::Calculate(TORVOPlaylistStorage
 bool TORVOPlaylistStorageAutoNameHelper::AutoNameByCommonTags(TORVOPlaylistStorage* AStorage, UnicodeString& AName)
 {
     TORVOPlaylistItem* first = AStorage->GetItem(0);
-    UnicodeString album = first->Album(), albumArtist = first->AlbumArtist(), artist = first->Artist();
+    UnicodeString album(first->Album()), albumArtist(first->AlbumArtist()), artist(first->Artist());
     for (TORVOPlaylistItem* item : *AStorage->Items()) {
-        for (auto [candidate, value] : {std::pair{&album, &item->Album()}, std::pair{&albumArtist, &item->AlbumArtist()},
-                                        std::pair{&artist, &item->Artist()}})
-            if (!candidate->empty() && !WideSameText(*candidate, *value))
+        for (auto [candidate, value] : {std::pair{&album, item->Album()}, std::pair{&albumArtist, item->AlbumArtist()},
+                                        std::pair{&artist, item->Artist()}})
+            if (!candidate->empty() && !WideSameText(*candidate, value))
                 candidate->clear();
         if (album.empty() && albumArtist.empty() && artist.empty())
             return false;

@@ -193,7 +193,7 @@ bool TPYXProviderFileInfo::RequestExtras(IORVOImage* AImage)
             FAlbumArtRequest = request;
     }
     if (!FFileInfo->Lyrics().empty()) {
-        FLyrics->LoadFromText(FFileInfo->Lyrics(), KUBSubTitlesFormatLRC());
+        FLyrics->LoadFromText(UnicodeString(FFileInfo->Lyrics()), KUBSubTitlesFormatLRC());
     } else {
         TComPtr<TPYXProviderFileInfoLyricsReceiver> receiver(New<TPYXProviderFileInfoLyricsReceiver>(this));
         FLyricsReceiver = receiver;

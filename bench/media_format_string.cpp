@@ -43,7 +43,7 @@ TRecords MakeRecords()
 // The same texts without the language.
 void HandWritten(TKUBCustomFileInfo& r, UnicodeString (&out)[3])
 {
-    out[0] = r.Artist().empty() ? r.Title() : r.Artist() + u" - " + r.Title();
+    out[0] = r.Artist().empty() ? UnicodeString(r.Title()) : UnicodeString(r.Artist()).append(u" - ").append(r.Title());
     out[1] = WideExtractFileFormat(r.FileName()) + u" :: " + UIntToStr(r.StreamInfo.SampleRate / 1000) + u" kHz, " +
              UIntToStr(r.StreamInfo.BitRate) + u" kbps, " + FormatFileSize(r.FileSize(), true);
     out[2] = WideExtractFileDir(r.FileName());

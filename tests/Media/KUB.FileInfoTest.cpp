@@ -164,7 +164,7 @@ TEST(FileInfo, FieldsReadTheSameWhetherWrittenOrNot)
         info.SetFieldText(field, textOf(field));
         for (Integer other = 0; other < KUBFileInfoFieldCount; ++other)
             EXPECT_EQ(info.GetFieldText(other), other == field ? textOf(field) : u"") << field << " " << other;
-        const UnicodeString& text = info.GetFieldText(field);
+        const std::u16string_view text = info.GetFieldText(field);
         for (Integer other = 0; other < KUBFileInfoFieldCount; ++other)
             if (other != field)
                 info.SetFieldText(other, u"1");
@@ -191,7 +191,7 @@ TEST(FileInfo, EveryFieldWrittenReadsItsOwn)
                             AField == fiTrackPeak;
         TKUBCustomFileInfo alone;
         alone.SetFieldText(AField, number ? u"1" : u"Field " + IntToStr(AField) + u" " + UnicodeString(AMark));
-        return alone.GetFieldText(AField);
+        return UnicodeString(alone.GetFieldText(AField));
     };
     auto expectAll = [&](const TKUBCustomFileInfo& AInfo, std::u16string_view AMark, const char* AWhat) {
         for (Integer field = 0; field < KUBFileInfoFieldCount; ++field)
@@ -215,6 +215,40 @@ TEST(FileInfo, EveryFieldWrittenReadsItsOwn)
     for (Integer field = KUBFileInfoFieldCount - 1; field >= 0; --field)
         info.SetFieldText(field, valueOf(field, u"again"));
     expectAll(info, u"again", "written again");
+}
+
+// Texts written from the record's own reads, and texts that grow past
+// their place and past the block's own room, read whole and leave the
+// other fields alone.
+TEST(FileInfo, TextsWrittenFromTheRecordsOwnReads)
+{
+    const UnicodeString longText(300, u'x');
+    TKUBFileInfo info;
+    info.SetTitle(u"Title of the track");
+    info.SetAlbum(u"The album");
+    info.SetArtist(info.Title());                  // another field's text
+    info.SetTitle(info.Title().substr(9));         // its own, shorter
+    info.SetAlbum(UnicodeString(info.Album()) + u" (deluxe edition, remastered)"); // its own, longer
+    EXPECT_EQ(info.Artist(), u"Title of the track");
+    EXPECT_EQ(info.Title(), u"the track");
+    EXPECT_EQ(info.Album(), u"The album (deluxe edition, remastered)");
+    for (Integer field = 0; field < KUBFileInfoFieldCount; ++field)
+        if (field != fiAlbumGain && field != fiAlbumPeak && field != fiTrackGain && field != fiTrackPeak &&
+            field != fiTitle && field != fiAlbum && field != fiArtist)
+            info.SetFieldText(field, longText.substr(0, 200 + field));
+    info.SetComment(info.Lyrics()); // a text of a room of its own, into another
+    info.SetTitle(longText);        // past its place: moves
+    info.SetTitle(u"Short again");  // back into the moved place
+    EXPECT_EQ(info.Title(), u"Short again");
+    EXPECT_EQ(info.Artist(), u"Title of the track");
+    EXPECT_EQ(info.Album(), u"The album (deluxe edition, remastered)");
+    EXPECT_EQ(info.Comment(), longText.substr(0, 200 + fiLyrics));
+    EXPECT_EQ(info.Conductor(), longText.substr(0, 200 + fiConductor));
+    TKUBFileInfo copy;
+    copy.Assign(&info);
+    copy.SetGenre(copy.Artist()); // the copy's own block made from the shared one
+    EXPECT_EQ(copy.Genre(), u"Title of the track");
+    EXPECT_EQ(info.Genre(), longText.substr(0, 200 + fiGenre));
 }
 
 TEST(FileInfo, CopiesChangeApart)

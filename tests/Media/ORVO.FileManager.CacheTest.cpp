@@ -31,7 +31,7 @@ UnicodeString CachedTitle(TORVOFileInfoCache* ACache, const UnicodeString& AFile
         return u"<miss>";
     TComPtr<IKUBFileInfo> record;
     Supports(info.Get(), record);
-    return record->GetData()->Title();
+    return UnicodeString(record->GetData()->Title());
 }
 
 void AddToFileInfoCache(TORVOFileInfoCache* ACache, const UnicodeString& AFileName, const UnicodeString& ATitle)

@@ -317,7 +317,7 @@ TEST_F(FileManagerTest, PoolThreadsReadWhileFormatsAreRegistered)
     for (const UnicodeString& file : files) {
         TKUBFileInfo record;
         ASSERT_TRUE(Manager->FileGetInfo(file, &record, {fgioAskProviders}));
-        serial.push_back(record.Title() + u"|" + IntToStr(Integer(record.StreamInfo.Duration)));
+        serial.push_back(UnicodeString(record.Title()) + u"|" + IntToStr(Integer(record.StreamInfo.Duration)));
     }
     constexpr size_t Rounds = 16;
     std::vector<UnicodeString> parallel(files.size() * Rounds);
@@ -327,7 +327,7 @@ TEST_F(FileManagerTest, PoolThreadsReadWhileFormatsAreRegistered)
         handles.push_back(pool->Run([&, k](const TNUXTaskCancelCallback&) {
             TKUBFileInfo record;
             if (Manager->FileGetInfo(files[k % files.size()], &record))
-                parallel[k] = record.Title() + u"|" + IntToStr(Integer(record.StreamInfo.Duration));
+                parallel[k] = UnicodeString(record.Title()) + u"|" + IntToStr(Integer(record.StreamInfo.Duration));
         }));
     for (int i = 0; i < 50; ++i)
         Manager->KnownFormats()->Add(u"More", u"*.x" + IntToStr(i) + u";", ffcAudio);

@@ -38,7 +38,7 @@ public:
         Infos.emplace_back(AFileInfo);
         UnicodeString text = AFileName;
         if (AFileInfo)
-            text += u" [" + AFileInfo->GetData()->Title() + u"]";
+            text.append(u" [").append(AFileInfo->GetData()->Title()).append(u"]");
         Reports.push_back(text + u" " + IntToStr(AIndex));
     }
     // The file info of the n-th item.

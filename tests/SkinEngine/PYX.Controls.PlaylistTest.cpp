@@ -98,7 +98,7 @@ protected:
         std::vector<UnicodeString> rows;
         for (Integer i = 0; i < AView->ViewItems()->Count(); ++i) {
             TPYXPlaylistViewItem* row = AView->ViewItems()->Items(i);
-            rows.push_back(row->DataIsItem() ? row->DataAsItem()->Title() : u"G:" + row->DataAsGroup()->Name());
+            rows.push_back(row->DataIsItem() ? UnicodeString(row->DataAsItem()->Title()) : u"G:" + row->DataAsGroup()->Name());
         }
         return rows;
     }
@@ -672,7 +672,7 @@ TEST_F(PYXPlaylistControlTest, DragWithinTheViewMovesTheSelectionAndADropFromOut
     drag->DropSourceEnd({}, {});
     std::vector<UnicodeString> titles;
     for (TORVOPlaylistItem* item : *Storage->Items())
-        titles.push_back(item->Title());
+        titles.emplace_back(item->Title());
     EXPECT_EQ(titles, (std::vector<UnicodeString>{u"b.mp3", u"c.mp3", u"a.mp3", u"d.mp3"}));
     EXPECT_FALSE(IsPlaylistDragActive());
 
@@ -762,7 +762,7 @@ TEST_F(PYXPlaylistControlTest, AMoveByShiftAtTheEndDeletesTheDraggedEntriesNotTh
     drag->DropSourceEnd({dsaCopy}, {ssShift});
     std::vector<UnicodeString> titles;
     for (TORVOPlaylistItem* item : *Storage->Items())
-        titles.push_back(item->Title());
+        titles.emplace_back(item->Title());
     EXPECT_EQ(titles, (std::vector<UnicodeString>{u"b.mp3", u"c.mp3"}));
     EXPECT_EQ(Controller->ActiveDragDropSource(), nullptr);
 }
