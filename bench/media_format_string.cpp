@@ -43,7 +43,10 @@ TRecords MakeRecords()
 // The same texts without the language.
 void HandWritten(TKUBCustomFileInfo& r, UnicodeString (&out)[3])
 {
-    out[0] = r.Artist().empty() ? UnicodeString(r.Title()) : UnicodeString(r.Artist()).append(u" - ").append(r.Title());
+    if (r.Artist().empty())
+        out[0].assign(r.Title());
+    else
+        out[0] = UnicodeString(r.Artist()).append(u" - ").append(r.Title());
     out[1] = WideExtractFileFormat(r.FileName()) + u" :: " + UIntToStr(r.StreamInfo.SampleRate / 1000) + u" kHz, " +
              UIntToStr(r.StreamInfo.BitRate) + u" kbps, " + FormatFileSize(r.FileSize(), true);
     out[2] = WideExtractFileDir(r.FileName());
