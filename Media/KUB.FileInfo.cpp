@@ -298,12 +298,15 @@ void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue
     if (FAssigning) {
         WritableData().Store(AIndex, AValue);
     } else {
-        // Checked in a text kept for the thread, which has grown to the
-        // longest texts it has checked: no allocation for each.
+        // Checked in a text kept for the thread (DoValidateFieldText sets
+        // no texts), so most texts cost no allocation; a long one's room
+        // is not kept.
         thread_local UnicodeString checked;
         checked.assign(AValue);
         DoValidateFieldText(AIndex, checked);
         WritableData().Store(AIndex, checked);
+        if (checked.capacity() > 4096)
+            UnicodeString().swap(checked);
     }
     Changed();
 }
