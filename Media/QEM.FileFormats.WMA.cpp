@@ -336,7 +336,7 @@ std::string WMAWideBytes(std::u16string_view AValue)
 {
     if (AValue.empty())
         return {};
-    const UnicodeString s = WMAFitString(UnicodeString(AValue));
+    const UnicodeString s = WMAFitString(AValue);
     std::string bytes(reinterpret_cast<const char*>(s.data()), s.size() * 2);
     bytes.append(2, '\0');
     return bytes;
@@ -515,15 +515,15 @@ bool TWMAHeader::IsValid() const
     return ID == WMAHeaderObject && Size > 0;
 }
 
-UnicodeString WMAFitString(const UnicodeString& AValue)
+UnicodeString WMAFitString(std::u16string_view AValue)
 {
     constexpr size_t maxChars = 32766;
     if (AValue.size() <= maxChars)
-        return AValue;
+        return UnicodeString(AValue);
     size_t n = maxChars;
     if (AValue[n - 1] >= 0xD800 && AValue[n - 1] <= 0xDBFF)
         --n; // a high surrogate without its low half
-    return AValue.substr(0, n);
+    return UnicodeString(AValue.substr(0, n));
 }
 
 TQEMTagWMA::TQEMTagWMA()

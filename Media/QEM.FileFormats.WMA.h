@@ -55,6 +55,6 @@ private:
 
 // UTF-16 text of a 16-bit length field: at most 32,766 characters and the
 // NUL, never cut between the halves of a surrogate pair.
-UnicodeString WMAFitString(const UnicodeString& AValue);
+UnicodeString WMAFitString(std::u16string_view AValue);
 
 extern const TUnit QEMFileFormatsWMAUnit;
