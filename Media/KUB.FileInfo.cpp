@@ -42,35 +42,53 @@ __m128i TabsAndNulls(__m128i AUnits)
     return _mm_or_si128(_mm_cmpeq_epi16(AUnits, _mm_setzero_si128()), _mm_cmpeq_epi16(AUnits, _mm_set1_epi16(9)));
 }
 
-// Tabs and nulls become spaces. Most texts hold none: they are looked at
-// eight units a step (four for a shorter text) and not written.
-void BlankTabsAndNulls(UnicodeString& AValue)
+// Whether a text holds a tab or a null, looked at eight units a step (four
+// from either end for a shorter text).
+[[gnu::always_inline]] inline bool HasTabsOrNulls(std::u16string_view AValue)
 {
     const size_t size = AValue.size();
-    char16_t* const units = AValue.data();
+    const char16_t* const units = AValue.data();
     if (size < 8) {
-        // Four units from either end cover the text; the loads fill the
-        // upper half with zeros, which the mask's low byte leaves out.
+        // The loads fill the upper half with zeros, which the mask's low
+        // byte leaves out.
         auto four = [](const char16_t* AAt) {
             return TabsAndNulls(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(AAt)));
         };
-        if (size >= 4 && (_mm_movemask_epi8(_mm_or_si128(four(units), four(units + size - 4))) & 0xFF) == 0)
-            return;
+        if (size >= 4)
+            return (_mm_movemask_epi8(_mm_or_si128(four(units), four(units + size - 4))) & 0xFF) != 0;
+        return std::any_of(units, units + size, [](char16_t c) { return c == 0 || c == 9; });
+    }
+    __m128i hits = _mm_setzero_si128();
+    for (size_t i = 0; i + 8 <= size; i += 8)
+        hits = _mm_or_si128(hits, TabsAndNulls(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i))));
+    // The last eight units again, over what the steps left.
+    hits = _mm_or_si128(hits, TabsAndNulls(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + size - 8))));
+    return _mm_movemask_epi8(hits) != 0;
+}
+
+// Tabs and nulls become spaces; only a text that holds one is written.
+void BlankTabsAndNulls(UnicodeString& AValue)
+{
+    if (HasTabsOrNulls(AValue))
         for (char16_t& c : AValue)
             c = c == 0 || c == 9 ? u' ' : c;
-        return;
+}
+
+// Whether a field keeps the text as it comes: most texts are trimmed,
+// short and plain already, and are then stored without a copy.
+bool FieldKeepsTextAsItIs(Integer AIndex, std::u16string_view AValue)
+{
+    if (AValue.empty())
+        return true;
+    switch (AIndex) {
+    case fiAlbumGain:
+    case fiTrackGain:
+    case fiAlbumPeak:
+    case fiTrackPeak: return false; // written in the field's own form
+    default:
+        return AValue.size() <= FieldCaps[AIndex] && AValue.front() > u' ' && AValue.back() > u' ' &&
+               !HasTabsOrNulls(AValue);
     }
-    auto step = [space = _mm_set1_epi16(u' ')](char16_t* AAt) {
-        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AAt));
-        const __m128i hits = TabsAndNulls(at);
-        if (_mm_movemask_epi8(hits))
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(AAt),
-                             _mm_or_si128(_mm_andnot_si128(hits, at), _mm_and_si128(hits, space)));
-    };
-    for (size_t i = 0; i + 8 <= size; i += 8)
-        step(units + i);
-    // The last eight units again, over what the steps left.
-    step(units + size - 8);
 }
 
 bool SameAlbumArt(IKUBImageContainer* A, IKUBImageContainer* B)
@@ -298,23 +316,27 @@ void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue
     if (FAssigning) {
         WritableData().Store(AIndex, AValue);
     } else {
-        // Checked in a text kept for the thread (DoValidateFieldText sets
-        // no texts), so most texts cost no allocation; a long one's room
-        // is not kept.
+        // A text that needs changing is checked in a string kept for the
+        // thread (DoValidateFieldText sets no texts), so it costs no
+        // allocation; a long one's room is not kept.
         thread_local UnicodeString checked;
-        checked.assign(AValue);
-        DoValidateFieldText(AIndex, checked);
-        WritableData().Store(AIndex, checked);
-        if (checked.capacity() > 4096)
-            UnicodeString().swap(checked);
+        if (DoValidateFieldText(AIndex, AValue, checked)) {
+            WritableData().Store(AIndex, checked);
+            if (checked.capacity() > 4096)
+                UnicodeString().swap(checked);
+        } else
+            WritableData().Store(AIndex, AValue);
     }
     Changed();
 }
 
-void TKUBCustomFileInfo::DoValidateFieldText(Integer AIndex, UnicodeString& AValue)
+bool TKUBCustomFileInfo::DoValidateFieldText(Integer AIndex, std::u16string_view AText, UnicodeString& AValue)
 {
+    if (FieldKeepsTextAsItIs(AIndex, AText))
+        return false;
+    AValue.assign(AText);
     BlankTabsAndNulls(AValue);
-    // In place, and only when needed: the value is usually trimmed already.
+    // Blanks at either end go, in place.
     size_t first = 0, last = AValue.size();
     while (first < last && AValue[first] <= u' ')
         ++first;
@@ -339,6 +361,7 @@ void TKUBCustomFileInfo::DoValidateFieldText(Integer AIndex, UnicodeString& AVal
         if (AValue.size() > FieldCaps[AIndex])
             AValue.resize(FieldCaps[AIndex]);
     }
+    return true;
 }
 
 void TKUBCustomFileInfo::SetBPM(Integer AValue)

@@ -100,7 +100,9 @@ protected:
     virtual void DoGeneralize(const TKUBCustomFileInfo* ASource);
     virtual void DoMerge(const TKUBCustomFileInfo* ASource, bool ACheckEncodingAndLength);
     virtual void DoGetFileDates(TDateTime& ACreation, TDateTime& AModification);
-    virtual void DoValidateFieldText(Integer AIndex, UnicodeString& AValue);
+    // The text a field keeps of `AText`, made in `AValue`; false when it keeps
+    // `AText` as it is.
+    virtual bool DoValidateFieldText(Integer AIndex, std::u16string_view AText, UnicodeString& AValue);
     void Changed();
     // Takes the name as it is, for a SetFileName that has made it.
     void StoreFileName(UnicodeString&& AValue);

@@ -129,7 +129,7 @@ TEST_F(FileInfoTest, AssignCopiesWithoutNormalising)
 {
     // A record that stores texts as they come, as a tag of another form may.
     struct TRawInfo : TKUBFileInfo {
-        void DoValidateFieldText(Integer, UnicodeString&) override {}
+        bool DoValidateFieldText(Integer, std::u16string_view, UnicodeString&) override { return false; }
     } other;
     other.SetTitle(u"  padded  ");
     other.SetFileName(u"/music/a.mp3");
