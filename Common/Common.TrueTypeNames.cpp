@@ -61,7 +61,7 @@ bool ReadFamilyName(TStream* stream, UnicodeString& name)
         record.LanguageID = ReadWordBE(stream);
         record.NameID = ReadWordBE(stream);
         record.StringLengthInBytes = ReadWordBE(stream);
-        record.StringOffset = Word(ReadWordBE(stream) + storageOffset);
+        record.StringOffset = ReadWordBE(stream);
     }
 
     const TNameRecord* chosen = nullptr;
@@ -75,7 +75,8 @@ bool ReadFamilyName(TStream* stream, UnicodeString& name)
     if (!chosen || chosen->PlatformSpecifiedEncoding > 1)
         return false;
 
-    stream->SetPosition(nameTable + chosen->StringOffset);
+    // Both offsets are 16-bit; their sum may pass 64 KiB.
+    stream->SetPosition(nameTable + storageOffset + chosen->StringOffset);
     UnicodeString text(chosen->StringLengthInBytes / 2, u'\0');
     if (Int64(text.size()) * 2 > stream->Size() - stream->Position())
         return false;

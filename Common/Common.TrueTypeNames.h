@@ -5,7 +5,8 @@
 #include "platform/classes/Stream.h"
 #include "platform/rtl/System.h"
 
-// One record of a TrueType naming table, in file order.
+// One record of a TrueType naming table, in file order; StringOffset counts
+// from the table's string storage.
 struct TNameRecord {
     Word PlatformID = 0;
     Word PlatformSpecifiedEncoding = 0;

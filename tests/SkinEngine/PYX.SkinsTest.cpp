@@ -412,8 +412,9 @@ TEST_F(TPYXSkinFilesTest, MissingResourcesLoadEmptyAndImgWinsOverBmp)
     EXPECT_EQ(schema->Count(), 0);
 }
 
-// A font file with only a naming table of the given family records.
-std::string TrueTypeFont(const std::vector<std::pair<Word, std::u16string>>& families)
+// A font file with only a naming table of the given family records, their
+// strings behind AFiller bytes of storage.
+std::string TrueTypeFont(const std::vector<std::pair<Word, std::u16string>>& families, size_t AFiller = 0)
 {
     auto be16 = [](std::string& s, Word v) {
         s += char(v >> 8);
@@ -423,7 +424,7 @@ std::string TrueTypeFont(const std::vector<std::pair<Word, std::u16string>>& fam
         be16(s, Word(v >> 16));
         be16(s, Word(v));
     };
-    std::string names, storage;
+    std::string names, storage(AFiller, '\0');
     be16(names, 0);
     be16(names, Word(families.size()));
     be16(names, Word(6 + 12 * families.size()));
@@ -456,6 +457,8 @@ TEST_F(TPYXSkinFilesTest, TheFamilyNameIsTheUsEnglishOneElseTheLastMicrosoftOne)
         {TrueTypeFont({{1049, u"Russian"}}), true, u"Russian"},
         {"not a font at all", false, u""},
         {TrueTypeFont({{1049, u"Cut"}}).substr(0, 40), false, u""},
+        // The string lies more than 64 KiB into the table.
+        {TrueTypeFont({{1033, u"Far"}}, 65530), true, u"Far"},
     };
     for (const Case& c : cases) {
         TBytesStream stream(TBytes(c.Font.begin(), c.Font.end()));

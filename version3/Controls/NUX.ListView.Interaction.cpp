@@ -397,7 +397,7 @@ void TNUXListViewTableDragHelper::MouseDown(Integer AIndex, const TPoint& P, TMo
 void TNUXListViewTableDragHelper::MouseMove(const TPoint& P)
 {
     if (FPending && !FDragging) {
-        if (std::abs(P.Y - FPressPoint.Y) > ListView()->OptionsContent()->ItemHeight() || FRectMode)
+        if (std::abs(P.Y - FPressPoint.Y) > ListView()->OptionsContent()->ItemHeight())
             StartDrag();
     }
     if (FDragging && FRectMode)

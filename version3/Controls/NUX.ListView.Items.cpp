@@ -366,7 +366,13 @@ void TNUXListViewColumns::LoadFromIni(TNUXIniFile* AIni, std::u16string_view ASe
         Items(drawMap[size_t(position)])->SetDrawIndex(position);
     FSortList.clear();
     for (Integer position = 0; position < count && sortMap[size_t(position)] >= 0; ++position)
-        FSortList.push_back(Items(sortMap[size_t(position)]));
+        if (Items(sortMap[size_t(position)])->SortDirection() != 0)
+            FSortList.push_back(Items(sortMap[size_t(position)]));
+    // A column shows an arrow only while it sorts: a direction left without
+    // its place in the sort list, or not in the layout at all, goes.
+    for (Integer j = 0; j < count; ++j)
+        if (std::find(FSortList.begin(), FSortList.end(), Items(j)) == FSortList.end())
+            Items(j)->SetSortDirectionValue(0);
     EndUpdate();
     if (FListView) {
         FListView->Changed(lvcResort);

@@ -125,41 +125,44 @@ void ReleaseObjectLinks(TObject* AObject)
 
 // --- Remove notificator -----------------------------------------------------------------------
 
+bool TNUXRemoveNotificator::Watches(TComponent* AComponent) const
+{
+    return std::any_of(FEntries.begin(), FEntries.end(), [&](const TEntry& e) { return e.Component == AComponent; });
+}
+
 void TNUXRemoveNotificator::AddListener(TComponent* AComponent, INUXRemoveNotificationListener* AListener)
 {
     if (!AComponent || !AListener)
         return;
-    if (std::find(FComponents.begin(), FComponents.end(), AComponent) == FComponents.end())
+    if (!Watches(AComponent))
         AComponent->FreeNotification(this);
-    FComponents.push_back(AComponent);
-    FListeners.emplace_back(AListener);
+    FEntries.push_back({AComponent, AListener});
 }
 
 void TNUXRemoveNotificator::RemoveListener(TComponent* AComponent, INUXRemoveNotificationListener* AListener)
 {
     if (!AComponent || !AListener)
         return;
-    if (const auto it = std::find(FComponents.begin(), FComponents.end(), AComponent); it != FComponents.end()) {
-        FComponents.erase(it);
-        if (std::find(FComponents.begin(), FComponents.end(), AComponent) == FComponents.end())
-            AComponent->RemoveFreeNotification(this);
-    }
-    const auto listener =
-        std::find_if(FListeners.begin(), FListeners.end(), [&](const auto& l) { return l.Get() == AListener; });
-    if (listener != FListeners.end())
-        FListeners.erase(listener);
+    const auto it = std::find_if(FEntries.begin(), FEntries.end(), [&](const TEntry& e) {
+        return e.Component == AComponent && e.Listener.Get() == AListener;
+    });
+    if (it == FEntries.end())
+        return;
+    FEntries.erase(it);
+    if (!Watches(AComponent))
+        AComponent->RemoveFreeNotification(this);
 }
 
 void TNUXRemoveNotificator::Notification(TComponent* AComponent, TOperation AOperation)
 {
     TComponent::Notification(AComponent, AOperation);
-    if (AOperation != opRemove || std::find(FComponents.begin(), FComponents.end(), AComponent) == FComponents.end())
+    if (AOperation != opRemove || !Watches(AComponent))
         return;
-    std::erase(FComponents, AComponent);
-    // A copy: listeners may remove themselves while they are told.
-    const std::vector<TComPtr<INUXRemoveNotificationListener>> listeners = FListeners;
-    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
-        (*it)->RemoveNotification(AComponent);
+    // A copy: listeners may add or remove entries while they are told.
+    const std::vector<TEntry> entries = FEntries;
+    std::erase_if(FEntries, [&](const TEntry& e) { return e.Component == AComponent; });
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        it->Listener->RemoveNotification(AComponent);
 }
 
 TNUXRemoveNotificator* RemoveNotificator()

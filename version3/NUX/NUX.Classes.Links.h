@@ -82,16 +82,24 @@ public:
 
     // Ignored when either is nil; one entry per call.
     void AddListener(TComponent* AComponent, INUXRemoveNotificationListener* AListener);
-    // Removes one entry of each; the free notification goes with the
-    // component's last entry.
+    // Removes the first entry of the pair; the free notification goes with
+    // the component's last entry.
     void RemoveListener(TComponent* AComponent, INUXRemoveNotificationListener* AListener);
 
 protected:
+    // Every listener hears of a watched component's end; the component's
+    // entries go with it, so that their listeners are not held or told
+    // again.
     void Notification(TComponent* AComponent, TOperation AOperation) override;
 
 private:
-    std::vector<TComponent*> FComponents;
-    std::vector<TComPtr<INUXRemoveNotificationListener>> FListeners;
+    struct TEntry {
+        TComponent* Component;
+        TComPtr<INUXRemoveNotificationListener> Listener;
+    };
+    bool Watches(TComponent* AComponent) const;
+
+    std::vector<TEntry> FEntries;
 };
 // Created on first use, freed by the unit's shutdown.
 TNUXRemoveNotificator* RemoveNotificator();

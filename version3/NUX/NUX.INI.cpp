@@ -190,9 +190,18 @@ void TNUXIniFile::Merge(TNUXIniFile* ASource, bool AOverwriteExisting)
             continue;
         }
         for (Integer i = 0; i < source->Count(); ++i) {
-            const std::u16string_view key = KeyOf(source->Line(i));
+            const UnicodeString& line = source->Line(i);
+            if (line.find(u'=') == UnicodeString::npos) {
+                // A line without a key comes over as it is, once.
+                if (own->IndexOf(line) < 0) {
+                    own->Add(line);
+                    Changed();
+                }
+                continue;
+            }
+            const std::u16string_view key = KeyOf(line);
             if (AOverwriteExisting || own->IndexOfKey(key) < 0)
-                WriteString(own->Name(), key, ValueOf(source->Line(i)));
+                WriteString(own->Name(), key, ValueOf(line));
         }
     }
 }

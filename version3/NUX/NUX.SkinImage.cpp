@@ -660,27 +660,31 @@ void TNUXSkinImage::DrawFrameTransition(HDC DC, const TRect& R, Integer AFrameFr
 
 bool TNUXSkinImage::MapToMaskFrame(const TRect& R, const TRect& AFrame, Integer& X, Integer& Y) const
 {
+    // A point in no drawn part, outside R among them, hits nothing: left
+    // as it is, it would be read as a point of the frame.
     auto mapFirstContaining = [&](const auto& to, const auto& from) {
         for (size_t i = 0; i < to.size(); ++i)
             if (PtInRect(to[i], TPoint{X, Y})) {
                 X = from[i].Left + MulDiv(X - to[i].Left, from[i].Width(), to[i].Width());
                 Y = from[i].Top + MulDiv(Y - to[i].Top, from[i].Height(), to[i].Height());
-                return;
+                return true;
             }
+        return false;
     };
+    bool mapped;
     if (HasTileParts(FTilePoint)) {
         const Integer size = FTilePointMode == tpmHorizontal ? AFrame.Width() : AFrame.Height();
-        mapFirstContaining(TileParts(R, FTilePoint, FTilePointMode, size),
-                           TileParts(AFrame, FTilePoint, FTilePointMode, size));
+        mapped = mapFirstContaining(TileParts(R, FTilePoint, FTilePointMode, size),
+                                    TileParts(AFrame, FTilePoint, FTilePointMode, size));
     } else if (FMargins == TRect{})
-        mapFirstContaining(std::array<TRect, 1>{R}, std::array<TRect, 1>{AFrame});
+        mapped = mapFirstContaining(std::array<TRect, 1>{R}, std::array<TRect, 1>{AFrame});
     else {
         TNUXMarginZones to, from;
         SplitRectIntoMarginZones(R, FMargins, AFrame, to, FStretchMode);
         SplitRectIntoMarginZones(AFrame, FMargins, AFrame, from, FStretchMode);
-        mapFirstContaining(to, from);
+        mapped = mapFirstContaining(to, from);
     }
-    return PtInRect(AFrame, TPoint{X, Y});
+    return mapped && PtInRect(AFrame, TPoint{X, Y});
 }
 
 bool TNUXSkinImage::HitTest(const TRect& R, Integer X, Integer Y)

@@ -357,13 +357,15 @@ TNUXCodePages* CodePages()
 // --- Time format --------------------------------------------------------------------------------
 
 UnicodeString TNUXTimeFormat::Format(Integer AParts, std::u16string_view APartDelimiter, Double ATimeInSeconds,
-                                     bool ASuppressZeroValues)
+                                     bool ASuppressZeroValues, TNUXTimeRounding ARounding)
 {
     static constexpr Double divisors[] = {1, 60, 3600, 86400};
     Double value = std::fabs(ATimeInSeconds);
     // The smallest shown part absorbs what is not shown.
-    for (Integer i = 0; i < 4 && !(AParts >> i & 1); ++i)
-        value = std::ceil(value / divisors[i]) * divisors[i];
+    for (Integer i = 0; i < 4 && !(AParts >> i & 1); ++i) {
+        const Double units = value / divisors[i];
+        value = (ARounding == TNUXTimeRounding::Up ? std::ceil(units) : std::floor(units)) * divisors[i];
+    }
 
     UnicodeString result;
     auto append = [&](const UnicodeString& part) {
@@ -391,7 +393,8 @@ UnicodeString TNUXTimeFormat::Format(Integer AParts, std::u16string_view APartDe
     return result;
 }
 
-UnicodeString TNUXTimeFormat::FormatEx(std::u16string_view AFormatString, Double ATimeInSeconds)
+UnicodeString TNUXTimeFormat::FormatEx(std::u16string_view AFormatString, Double ATimeInSeconds,
+                                       TNUXTimeRounding ARounding)
 {
     std::vector<UnicodeString> fields;
     WideExplodeString(AFormatString, u';', fields);
@@ -402,7 +405,7 @@ UnicodeString TNUXTimeFormat::FormatEx(std::u16string_view AFormatString, Double
             parts |= 1 << bit;
     const UnicodeString delimiter = fields.size() > 1 ? fields[1] : UnicodeString(u":");
     const bool suppress = fields.size() > 2 && fields[2].find(u'Z') != UnicodeString::npos;
-    return Format(parts, delimiter, ATimeInSeconds, suppress);
+    return Format(parts, delimiter, ATimeInSeconds, suppress, ARounding);
 }
 
 // --- String mask --------------------------------------------------------------------------------

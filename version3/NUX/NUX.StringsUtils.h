@@ -145,14 +145,20 @@ TNUXCodePages* CodePages();
 
 // Part bits: 0 milliseconds (Z), 1 seconds (S), 2 minutes (M), 3 hours (H),
 // 4 days (D).
+// What the smallest shown part does with the rest: a duration rounds it up
+// (a track of 2:00.5 lasts into its third minute), a clock down (13:05:10
+// is still 13:05).
+enum class TNUXTimeRounding { Up, Down };
+
 class TNUXTimeFormat {
 public:
     TNUXTimeFormat() = delete;
     static UnicodeString Format(Integer AParts, std::u16string_view APartDelimiter, Double ATimeInSeconds,
-                                bool ASuppressZeroValues);
+                                bool ASuppressZeroValues, TNUXTimeRounding ARounding = TNUXTimeRounding::Up);
     // "letters;delimiter;flags": the part letters, the delimiter (":" when
     // missing), and "Z" among the flags for suppressed zero values.
-    static UnicodeString FormatEx(std::u16string_view AFormatString, Double ATimeInSeconds);
+    static UnicodeString FormatEx(std::u16string_view AFormatString, Double ATimeInSeconds,
+                                  TNUXTimeRounding ARounding = TNUXTimeRounding::Up);
 };
 
 // Words separated by spaces that a text must each contain, in any order,

@@ -330,8 +330,11 @@ Integer TNUXMargins::GetValue(Integer ASide)
 
 void TNUXMargins::SetValue(Integer ASide, Integer AValue)
 {
+    // An inherited side set to its own stored value still changes what is
+    // shown: the change counts against the value shown before.
+    const Integer shown = GetValue(ASide);
     FAssignedValues.Include(TNUXMarginsAssignedValue(ASide));
-    if (AValue != GetValue(ASide)) {
+    if (AValue != shown || AValue != FValues[ASide]) {
         FValues[ASide] = AValue;
         Changed();
     }

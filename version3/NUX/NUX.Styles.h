@@ -235,8 +235,8 @@ public:
     TComponent* Owner() const { return FOwner; }
 
     // The style of this kind one source up; nullptr for a style of the
-    // default source.
-    TNUXStyle* ParentStyle() { return IsDefaultStyleSource() ? nullptr : GetParentStyle(); }
+    // default source, or of none while the default source is not loaded.
+    TNUXStyle* ParentStyle() { return IsDefaultStyleSource() || !GetStyleSource() ? nullptr : GetParentStyle(); }
 
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();

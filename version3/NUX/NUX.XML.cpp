@@ -564,16 +564,18 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
 
 void TNUXXMLDocument::SaveToStream(TStream* AStream)
 {
+    // A Windows page is written in the page the declaration names.
+    const Integer windowsPage = CodePage < 1 ? 1250 : CodePage;
     auto encode = [&](const UnicodeString& s) {
         if (EncodingKind == 1)
             return EncodeUTF8(s);
-        return EncodingKind == 2 ? WideToAnsiString(s, Cardinal(CodePage)) : WideToAnsiString(s);
+        return EncodingKind == 2 ? WideToAnsiString(s, Cardinal(windowsPage)) : WideToAnsiString(s);
     };
     AnsiString out = "<?xml version=\"1.0\" ";
     if (EncodingKind == 1)
         out += "encoding=\"utf-8\"";
     else if (EncodingKind == 2)
-        out += "encoding=\"Windows-" + std::to_string(CodePage < 1 ? 1250 : CodePage) + "\"";
+        out += "encoding=\"Windows-" + std::to_string(windowsPage) + "\"";
     out += "?>\r\n";
     auto write = [&](auto& self, const TNUXXMLNode* node, Integer depth) -> void {
         const AnsiString indent(size_t(depth), '\t');

@@ -95,16 +95,19 @@ void TORVOSEDesignDesktopDragHelper::DragTo(const TPoint& P)
 
 Integer TORVOSEDesignDesktopDragHelper::Snap(Integer ADelta, bool AVertical) const
 {
-    // Probes lie where the moved edges would be on the desktop: the control's
-    // form at the margin, as the guidelines count.
-    const Integer m = ORVOSEDesignDesktopMargin;
-    const TRect& b = FStartBounds;
+    // Probes lie where the moved edges would be on the desktop, from the
+    // form's own place there.
+    TPYXLayoutContainer* container = FControl->Container();
+    auto* form = container ? dynamic_cast<TPYXForm*>(container->GetScene()) : nullptr;
+    if (!form)
+        return ADelta;
+    const TRect b = FDesktop->FormToDesktop(form, FStartBounds);
     Integer snapped = ADelta;
     if (!AVertical) {
-        if (!ProbeGuideline({b.Left + ADelta + m, b.Top}, ADelta, false, snapped))
-            ProbeGuideline({b.Right + ADelta + m, b.Bottom}, ADelta, false, snapped);
-    } else if (!ProbeGuideline({b.Left, b.Top + ADelta + m}, ADelta, true, snapped))
-        ProbeGuideline({b.Right, b.Bottom + ADelta + m}, ADelta, true, snapped);
+        if (!ProbeGuideline({b.Left + ADelta, b.Top}, ADelta, false, snapped))
+            ProbeGuideline({b.Right + ADelta, b.Bottom}, ADelta, false, snapped);
+    } else if (!ProbeGuideline({b.Left, b.Top + ADelta}, ADelta, true, snapped))
+        ProbeGuideline({b.Right, b.Bottom + ADelta}, ADelta, true, snapped);
     return snapped;
 }
 
@@ -114,8 +117,6 @@ bool TORVOSEDesignDesktopDragHelper::ProbeGuideline(TPoint AProbe, Integer ADelt
     if (ADelta == 0)
         return false;
     const Integer sign = ADelta > 0 ? 1 : -1;
-    const TPoint scroll = FDesktop->ScrollPosition();
-    AProbe = {AProbe.X - scroll.X, AProbe.Y - scroll.Y};
     for (Integer i = 0; i < SnapReach; ++i) {
         const TPoint p = AVertical ? TPoint{AProbe.X, AProbe.Y + sign * i} : TPoint{AProbe.X + sign * i, AProbe.Y};
         Integer width = 0;

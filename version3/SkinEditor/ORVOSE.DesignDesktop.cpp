@@ -417,6 +417,9 @@ TComponent* TORVOSEDesignDesktop::HitTest(const TPoint& P) const
         return window;
     TPYXHitTestInfo hit;
     hit.Point = window->ScreenToClient(ClientToScreen(P));
+    // A pick points at an object as a hover does: a text display, which
+    // lets clicks through to what lies below it, is picked all the same.
+    hit.ForHint = 1;
     layout->HitTest(hit);
     if (auto* control = dynamic_cast<TPYXControl*>(hit.HitObject)) {
         if (FHitTestMode & ORVOSEHitControls)

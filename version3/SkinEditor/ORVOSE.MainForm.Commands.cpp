@@ -128,6 +128,7 @@ void TORVOSEMainForm::CreateActions()
     // their own keys.
     acCopy = NewAction(u"acCopy", u"Copy", 0, &M::acCopyExecute);
     acPaste = NewAction(u"acPaste", u"Paste", 0, &M::acPasteExecute);
+    acPaste->SetOnUpdate(TNotifyEvent(this, &M::acPasteUpdate));
     acClone = NewAction(u"acClone", u"Clone", ShortCut(u'V', ctrlShift), &M::acCloneExecute);
     acMakeVisible = NewAction(u"acMakeVisible", u"Make Visible", 0, &M::acMakeVisibleExecute);
     acChangeParent = NewAction(u"acChangeParent", u"Change parent...", 0, &M::acChangeParentExecute);
@@ -392,6 +393,12 @@ void TORVOSEMainForm::acPasteExecute(TObject*)
         DesignDesktop->RedrawAll();
 }
 
+void TORVOSEMainForm::acPasteUpdate(TObject*)
+{
+    TComponent* object = Selection();
+    acPaste->SetEnabled(object && TORVOSEClipboardHelper::CanPaste(object));
+}
+
 void TORVOSEMainForm::acCloneExecute(TObject*)
 {
     if (TPYXControl* clone =
@@ -477,7 +484,7 @@ void TORVOSEMainForm::UpdateMenuState()
     acMakeVisible->SetVisible(control);
     acClone->SetVisible(TORVOSECloneHelper::CanClone(object, cbPalette));
     acCopy->SetEnabled(control);
-    acPaste->SetEnabled(object && TORVOSEClipboardHelper::CanPaste(object));
+    acPasteUpdate(acPaste);
     TORVOSEDesignDesktopGuidelines* guidelines = DesignDesktop->Guidelines();
     const bool shown = guidelines->CurrentFormVisible();
     acGuidelinesToggle->SetEnabled(DesignDesktop->CurrentForm() != nullptr);

@@ -191,6 +191,9 @@ private:
     void acFormsExecute(TObject*);
     void acCopyExecute(TObject*);
     void acPasteExecute(TObject*);
+    // The clipboard changes without a word to the editor: asked whenever
+    // the command is looked at or its shortcut pressed.
+    void acPasteUpdate(TObject*);
     void acCloneExecute(TObject*);
     void acMakeVisibleExecute(TObject*);
     void acChangeParentExecute(TObject*);

@@ -192,6 +192,13 @@ void TPYXRunningLine::Restart()
     Invalidate();
 }
 
+void TPYXRunningLine::AnimationChanged()
+{
+    FDirection = RunningLineController()->Animation()->Running();
+    Measure();
+    Invalidate();
+}
+
 void TPYXRunningLine::BoundsChanged()
 {
     TPYXControl::BoundsChanged();
@@ -377,7 +384,7 @@ void TPYXRunningLineController::Tick(TObject*)
 void TPYXRunningLineController::AnimationChanged(TObject*)
 {
     for (TPYXRunningLine* line : FLines)
-        line->Restart();
+        line->AnimationChanged();
 }
 
 void TPYXRunningLineController::ShowAlert(const UnicodeString& AText, bool AAutoHide)

@@ -69,6 +69,9 @@ public:
     void ClearText();
     // The showing phase from the start.
     void Restart();
+    // The new running setting taken where the text stands: a running line
+    // goes on from its place.
+    void AnimationChanged();
     void SetSource(TPYXRunningLineSource AValue);
     void SetAlertText(const UnicodeString& AText);
     // One tick of the controller's timer.

@@ -1,6 +1,7 @@
 #include "version3/SkinEngine/PYX.Layout.DockSite.h"
 
 #include <set>
+#include <vector>
 
 #include "platform/rtl/Geometry.h"
 #include "platform/vcl/ControlMessages.h"
@@ -26,6 +27,39 @@ std::set<TPYXLayoutDockSite*>& PendingFrees()
 {
     static auto* sites = new std::set<TPYXLayoutDockSite*>;
     return *sites;
+}
+
+TPYXLayout* LayoutOf(TPYXForm* AForm)
+{
+    TComPtr<IPYXLayout> layout;
+    return AForm && SupportsObjectEx(AForm, layout) ? layout->GetLayout() : nullptr;
+}
+
+void CollectDockedForms(TPYXLayoutCustomItem* AItem, std::vector<TPYXForm*>& AForms)
+{
+    if (auto* site = dynamic_cast<TPYXLayoutDockSite*>(AItem); site && site->Form())
+        AForms.push_back(site->Form());
+    for (Integer i = 0; i < AItem->Count(); ++i)
+        CollectDockedForms(AItem->GetItem(i), AForms);
+}
+
+// Whether ATarget is AFrom or is docked, through any chain of sites, into
+// AFrom's layout.
+bool DocksInto(TPYXForm* AFrom, TPYXForm* ATarget)
+{
+    std::set<TPYXForm*> seen;
+    std::vector<TPYXForm*> pending{AFrom};
+    while (!pending.empty()) {
+        TPYXForm* form = pending.back();
+        pending.pop_back();
+        if (form == ATarget)
+            return true;
+        if (!seen.insert(form).second)
+            continue;
+        if (TPYXLayout* layout = LayoutOf(form))
+            CollectDockedForms(layout, pending);
+    }
+    return false;
 }
 
 } // namespace
@@ -62,6 +96,12 @@ HRESULT TPYXLayoutDockSite::QueryInterface(const TGUID& AIID, void** AObject)
 
 void TPYXLayoutDockSite::SetForm(TPYXForm* AForm)
 {
+    // A site never takes the scene it lies in, nor a form that hosts that
+    // scene through its own sites: sizes, painting and hit tests would go
+    // round for ever.
+    auto* host = dynamic_cast<TPYXForm*>(GetScene());
+    if (AForm && host && DocksInto(AForm, host))
+        AForm = nullptr;
     if (AForm == FForm)
         return;
     if (TPYXForm* old = FForm) {
@@ -123,11 +163,7 @@ void TPYXLayoutDockSite::SetDockPreview(bool AValue)
         GetLayout()->Realign(GetScene()->ClientRect());
 }
 
-TPYXLayout* TPYXLayoutDockSite::FormLayout() const
-{
-    TComPtr<IPYXLayout> layout;
-    return FForm && SupportsObjectEx(FForm, layout) ? layout->GetLayout() : nullptr;
-}
+TPYXLayout* TPYXLayoutDockSite::FormLayout() const { return LayoutOf(FForm); }
 
 void TPYXLayoutDockSite::Notification(TComponent* AComponent, TOperation AOperation)
 {

@@ -105,7 +105,7 @@ void TPYXSkinThemeStyleMenu::Assign(TPersistent* ASource)
             FThemeFonts[i]->Assign(source->FThemeFonts[i]);
 }
 
-void TPYXSkinThemeStyleMenu::BeforeSchemaLoad() { Borders()->SetAll(2, 2, 2, 2); }
+void TPYXSkinThemeStyleMenu::ResetBorders() { Borders()->SetAll(2, 2, 2, 2); }
 
 // --- the theme --------------------------------------------------------------------------
 
@@ -121,6 +121,8 @@ TPYXSkinTheme::TPYXSkinTheme(TComponent* AOwner)
     FTrayIconList->SetColorDepth(cd32Bit);
     FMenuImages->OnChange = TNotifyEvent(this, &TPYXSkinTheme::MenuImagesChanged);
     FTrayIcons->OnChange = TNotifyEvent(this, &TPYXSkinTheme::TrayIconsChanged);
+    // A fresh theme is what a loaded one without margins is, and saves so.
+    GetMenuStyle()->ResetBorders();
 }
 
 TPYXSkinTheme::~TPYXSkinTheme()

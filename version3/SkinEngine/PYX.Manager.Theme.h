@@ -49,7 +49,8 @@ public:
     void SetThemeFontSelected(TFont* AValue) { FThemeFonts[2]->Assign(AValue); }
 
     // The margins go back to 2 on every side before a load.
-    void BeforeSchemaLoad() override;
+    void BeforeSchemaLoad() override { ResetBorders(); }
+    void ResetBorders();
 
 protected:
     TNUXTexture* CreateTexture(Integer AIndex) override { return New<TPYXSkinThemeTexture>(this, AIndex); }

@@ -112,7 +112,7 @@ void TPYXProviderTimeCustomService::DataGetAsTextEx(const UnicodeString& AFormat
 
 void TPYXProviderTimeCustomService::FormatTime(const UnicodeString& AFormat, UnicodeString& AText)
 {
-    AText = TNUXTimeFormat::FormatEx(AFormat.empty() ? SDefaultTimeFormat : AFormat, GetSeconds());
+    AText = TNUXTimeFormat::FormatEx(AFormat.empty() ? SDefaultTimeFormat : AFormat, GetSeconds(), Rounding());
 }
 
 TPYXProviderTimeService::TPYXProviderTimeService(TPYXProviderTime* AOwner) : TPYXProviderTimeCustomService(AOwner) {}

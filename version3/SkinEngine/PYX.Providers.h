@@ -6,6 +6,7 @@
 // helpers for the values that property messages of the player core carry.
 #include "platform/classes/Component.h"
 #include "platform/rtl/DateTime.h"
+#include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/NUX/NUX.Threading.Timers.h"
 #include "version3/SkinEngine/PYX.Binding.h"
 
@@ -78,6 +79,10 @@ public:
     // The time formatter's letters; "HMS" without a format.
     virtual void FormatTime(const UnicodeString& AFormat, UnicodeString& AText);
     virtual Double GetSeconds() = 0;
+
+protected:
+    // Durations round their smallest shown part up.
+    virtual TNUXTimeRounding Rounding() const { return TNUXTimeRounding::Up; }
 };
 
 // The owner's time of day.
@@ -86,6 +91,10 @@ class TPYXProviderTimeService : public TPYXProviderTimeCustomService {
 public:
     explicit TPYXProviderTimeService(TPYXProviderTime* AOwner);
     Double GetSeconds() override;
+
+protected:
+    // A clock shows the minute it is in.
+    TNUXTimeRounding Rounding() const override { return TNUXTimeRounding::Down; }
 };
 
 class TPYXProviderSystemTime : public TPYXProviderTime {

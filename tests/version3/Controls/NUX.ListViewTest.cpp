@@ -240,6 +240,26 @@ TEST_F(V3ListViewTest, TheColumnLayoutIsSavedAsSevenBytesAColumnAndComesBack)
     EXPECT_EQ(loaded->Items(2)->SortDirection(), 2);
 }
 
+// Only the columns the loaded layout sorts by show a direction: not one
+// sorted before the load, nor one whose record has a direction and no place.
+TEST_F(V3ListViewTest, ALoadedLayoutLeavesNoStaleSortArrows)
+{
+    TNUXListView* list = Make(3);
+    list->OptionsBehavior()->SetSortingMode(vlsmSingle);
+    list->Columns()->Items(2)->SetSortDirection(2, {});
+    TNUXIniFile ini;
+    // Column 0 ascending at sort position 0; column 1 descending, no place;
+    // column 2 not in the layout.
+    ini.WriteString(u"S", u"L.ColumnsData", u"00010000010A00" u"0102FFFF011400");
+    list->ConfigLoad(&ini, u"S", u"L");
+    TNUXListViewColumns* columns = list->Columns();
+    ASSERT_EQ(columns->SortList().size(), 1u);
+    EXPECT_EQ(columns->SortList()[0], columns->Items(0));
+    const std::vector<Integer> directions{columns->Items(0)->SortDirection(), columns->Items(1)->SortDirection(),
+                                          columns->Items(2)->SortDirection()};
+    EXPECT_EQ(directions, (std::vector<Integer>{1, 0, 0}));
+}
+
 TEST_F(V3ListViewTest, LoadingALayoutKeepsWhatItCannotPlace)
 {
     // Records: draw index, direction, sort position (2), visible, width (2).
@@ -858,6 +878,37 @@ TEST_F(V3ListViewTest, AFileDragDroppedOnItsOwnListReordersIt)
     EXPECT_EQ(reordered.Count, 1);
     EXPECT_EQ(Column(list, 0), (std::vector<UnicodeString>{u"Item 0", u"Item 2", u"Item 3", u"Item 1", u"Item 4"}));
     EXPECT_EQ(list->Table()->DragHelper()->OwnDropTarget(), nullptr) << "only while its drag runs";
+}
+
+// The selection rectangle waits, as an item drag does, until the pointer
+// is more than a row's height from the press.
+TEST_F(V3ListViewTest, TheSelectionRectangleStartsPastARowsHeight)
+{
+    TNUXListView* list = Make();
+    list->OptionsSelection()->SetMultiSelect(true);
+    list->OptionsSelection()->SetSelectionRect(true);
+    Fill(list, 6);
+    TRect last;
+    list->Table()->GetCellRect(5, 0, last);
+    const POINT press = At(list, 50, last.Bottom + 40); // empty space below the rows
+    Headless().MoveMouse(press);
+    Headless().PressButton();
+    Pump();
+    const Integer itemHeight = list->OptionsContent()->ItemHeight();
+    for (const Integer dy : {-1, -itemHeight / 2, -itemHeight}) {
+        Headless().MoveMouse({press.x + 30, press.y + dy});
+        Pump();
+        EXPECT_FALSE(list->Table()->DragHelper()->Dragging()) << dy;
+        EXPECT_FALSE(list->Table()->Selection()->Visible) << dy;
+    }
+    Headless().MoveMouse(CellAt(list, 4));
+    Pump();
+    EXPECT_TRUE(list->Table()->DragHelper()->Dragging());
+    EXPECT_TRUE(list->Table()->Selection()->Visible);
+    EXPECT_EQ(Selected(list), (std::vector<Integer>{4, 5})) << "from the row under the pointer to the last";
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_FALSE(list->Table()->Selection()->Visible);
 }
 
 TEST_F(V3ListViewTest, DraggingTheSelectionWithinTheListMovesItAsABlock)

@@ -82,5 +82,32 @@ TEST(V3NUXLinksTest, RemoveNotificatorCountsRegistrations)
     RemoveNotificator()->RemoveListener(nullptr, &listener);
 }
 
+// A listener that lets its component go without removing itself is not
+// held for it: once it is gone itself, later frees do not reach it.
+TEST(V3NUXLinksTest, AFreedComponentsEntriesGoWithIt)
+{
+    TCountingListener staying;
+    auto* first = New<TComponent>(nullptr);
+    auto* second = New<TComponent>(nullptr);
+    {
+        TCountingListener leaving;
+        RemoveNotificator()->AddListener(first, &leaving);
+        RemoveNotificator()->AddListener(second, &staying);
+        Free(first);
+        EXPECT_EQ(leaving.Removed, std::vector<TComponent*>{first});
+        EXPECT_EQ(staying.Removed, std::vector<TComponent*>{first}) << "every listener hears of it";
+    }
+    Free(second);
+    EXPECT_EQ(staying.Removed, (std::vector<TComponent*>{first, second}));
+
+    // A pair removed that was never added leaves the others alone.
+    auto* third = New<TComponent>(nullptr);
+    RemoveNotificator()->AddListener(third, &staying);
+    TCountingListener other;
+    RemoveNotificator()->RemoveListener(third, &other);
+    Free(third);
+    EXPECT_EQ(staying.Removed.size(), 3u);
+}
+
 } // namespace
 } // namespace v3

@@ -158,9 +158,14 @@ TEST_F(V3NUXIniTest, ChangesKeysAndSections)
     EXPECT_FALSE(Ini.DeleteSection(u"D"));
 
     TNUXIniFile other;
-    Load(other, "[A]\r\nnote=other\r\nnew=1\r\n[E]\r\ne=5\r\n");
+    Load(other, "[A]\r\nnote=other\r\nnew=1\r\nplain line\r\n[E]\r\ne=5\r\n");
     Ini.Merge(&other, false);
+    Ini.Merge(&other, true);
     EXPECT_EQ(Ini.ReadString(u"A", u"new", {}), u"1");
+    EXPECT_EQ(Ini.GetSectionData(u"A").find(u"=plain"), UnicodeString::npos) << "a line without a key stays one";
+    const UnicodeString merged = Ini.GetSectionData(u"A");
+    EXPECT_TRUE(merged.ends_with(u"\r\nplain line\r\n")) << "as it was";
+    EXPECT_EQ(merged.find(u"plain line"), merged.rfind(u"plain line")) << "once";
     EXPECT_EQ(Ini.ReadString(u"E", u"e", {}), u"5");
     TNUXIniFile copy;
     copy.Assign(&Ini);

@@ -413,6 +413,11 @@ TEST_F(V3NUXSkinImageTest, HitTestMaskNeedsHalfAlpha)
     EXPECT_FALSE(image.HitTest({10, 10, 14, 12}, 10, 10));
     EXPECT_TRUE(image.HitTest({10, 10, 14, 12}, 12, 10));
     EXPECT_FALSE(image.HitTest({10, 10, 14, 12}, 20, 10)); // outside maps outside
+    // Outside R, on the frame's own opaque pixel: still no hit.
+    EXPECT_FALSE(image.HitTest({10, 10, 14, 12}, 1, 0));
+    image.SetMargins({1, 0, 0, 0});
+    EXPECT_TRUE(image.HitTest({10, 10, 14, 12}, 12, 10));
+    EXPECT_FALSE(image.HitTest({10, 10, 14, 12}, 1, 0)) << "nor through the margin zones";
     image.SetHitTestMaskMode(htmTransparent);
     EXPECT_FALSE(image.HitTest({10, 10, 14, 12}, 12, 10));
     image.SetHitTestMaskMode(htmOpaque);

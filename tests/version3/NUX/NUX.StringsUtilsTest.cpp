@@ -186,6 +186,19 @@ TEST_F(V3NUXStringsUtilsTest, TimeFormat)
     EXPECT_EQ(TNUXTimeFormat::FormatEx(u"HMS;:;Z", 59), u"0:59");
     EXPECT_EQ(TNUXTimeFormat::FormatEx(u"HMS", 59), u"00:00:59");
     EXPECT_EQ(TNUXTimeFormat::FormatEx(u"MS;.", 61), u"01.01");
+
+    // A clock rounds down what it does not show: 13:05:10 is 13:05.
+    const TCase clock[] = {
+        {12, 47110, false, u"13:05"},
+        {14, 47110.9, false, u"13:05:10"},
+        {8, 3599, false, u"00"},
+        {6, 125.4, false, u"02:05"},
+    };
+    for (const TCase& c : clock)
+        EXPECT_EQ(TNUXTimeFormat::Format(c.Parts, u":", c.Seconds, c.Suppress, TNUXTimeRounding::Down), c.Text)
+            << c.Parts << " " << c.Seconds;
+    EXPECT_EQ(TNUXTimeFormat::FormatEx(u"HM", 47110, TNUXTimeRounding::Down), u"13:05");
+    EXPECT_EQ(TNUXTimeFormat::FormatEx(u"HM", 47110), u"13:06") << "a duration still rounds up";
 }
 
 TEST_F(V3NUXStringsUtilsTest, StringMask)

@@ -185,6 +185,25 @@ TEST_F(V3StylesTest, FontsMarginsAndTexturesInherit)
     EXPECT_EQ(texture->GetActualImage(), own->Image());
 }
 
+// An inheriting side set to the value it keeps stored changes what the
+// style shows, and the style says so.
+TEST_F(V3StylesTest, AnInheritingMarginSetToItsStoredValueIsAChange)
+{
+    TOwned<TNUXStyleSource> upper(New<TNUXStyleSource>(nullptr)), lower(New<TNUXStyleSource>(nullptr));
+    lower->SetStyleSource(upper.get());
+    upper->StylePopup()->Borders()->SetValue(0, 5);
+    TNUXStyleMenu* menu = lower->StylePopup();
+    ASSERT_EQ(menu->Borders()->GetValue(0), 5) << "inherited; 2 stays stored underneath";
+    TChangeCounter counter;
+    menu->OnChanged = TNotifyEvent(&counter, &TChangeCounter::Changed);
+
+    menu->Borders()->SetValue(0, 2);
+    EXPECT_EQ(menu->Borders()->GetValue(0), 2);
+    EXPECT_EQ(counter.Count, 1);
+    menu->Borders()->SetValue(0, 2);
+    EXPECT_EQ(counter.Count, 1) << "the same again is no change";
+}
+
 TEST_F(V3StylesTest, ChainedSourcesAndAFreedSource)
 {
     TComponent control(nullptr);

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestFolder.h"
+#include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/NUX/NUX.XML.h"
 
 namespace v3 {
@@ -151,6 +152,17 @@ TEST(V3NUXXMLTest, EncodingOfTheText)
     EXPECT_EQ(doc.Nodes(0)->Text(), u"\u0416");
     EXPECT_EQ(doc.EncodingKind, 2);
     EXPECT_EQ(SavedXML(doc), "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n<a>\xC6</a>\r\n");
+
+    // "Windows-" and no number: labelled Windows-1250 and written in it,
+    // whatever the library's page, so that it reads back the same.
+    DefaultCodePage = 1251;
+    LoadXML(doc, "<?xml version=\"1.0\" encoding=\"Windows-x\"?><a>z</a>");
+    EXPECT_EQ(doc.CodePage, 0);
+    doc.Nodes(0)->SetText(u"\u0158");
+    EXPECT_EQ(SavedXML(doc), "<?xml version=\"1.0\" encoding=\"Windows-1250\"?>\r\n<a>\xD8</a>\r\n");
+    LoadXML(again, SavedXML(doc));
+    EXPECT_EQ(again.Nodes(0)->Text(), u"\u0158");
+    DefaultCodePage = 0;
 }
 
 TEST(V3NUXXMLTest, NestingIsCapped)

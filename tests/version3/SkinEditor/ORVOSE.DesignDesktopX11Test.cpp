@@ -81,6 +81,32 @@ TPYXControl* AddControl(TPYXLayoutContainer* AContainer, const TRect& R, Cardina
     return control;
 }
 
+// The first text display of AItem's containers, each item before its
+// children.
+TPYXTextDisplay* FirstTextDisplay(TPYXLayoutCustomItem* AItem)
+{
+    if (auto* container = dynamic_cast<TPYXLayoutContainer*>(AItem))
+        for (Integer i = 0; i < container->ControlCount(); ++i)
+            if (auto* display = dynamic_cast<TPYXTextDisplay*>(container->GetControl(i)); display && display->Visible())
+                return display;
+    for (Integer i = 0; i < AItem->Count(); ++i)
+        if (TPYXTextDisplay* display = FirstTextDisplay(AItem->GetItem(i)))
+            return display;
+    return nullptr;
+}
+
+// The layout container of largest area at or below AItem that holds no
+// other item.
+TPYXLayoutContainer* LargestContainer(TPYXLayoutCustomItem* AItem)
+{
+    TPYXLayoutContainer* best = AItem->Count() == 0 ? dynamic_cast<TPYXLayoutContainer*>(AItem) : nullptr;
+    const auto area = [](TPYXLayoutCustomItem* I) { return Int64(I->Bounds().Width()) * I->Bounds().Height(); };
+    for (Integer i = 0; i < AItem->Count(); ++i)
+        if (TPYXLayoutContainer* inner = LargestContainer(AItem->GetItem(i)); inner && (!best || area(inner) > area(best)))
+            best = inner;
+    return best;
+}
+
 TPoint CentreOf(TPYXForm* AForm, const TRect& R)
 {
     return AForm->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
@@ -247,4 +273,72 @@ TEST_F(ORVOSEDesignDesktopX11Test, TheAllInOneTemplatesWindowsShowBelowItsMainWi
         const TPoint centre = form->ClientToScreen(TPoint{form->Width() / 2, form->Height() / 2});
         EXPECT_NE(ScreenPixel(centre.X, centre.Y), DesktopColour) << "the window is drawn";
     }
+}
+
+// A control of the equalizer, which the desktop lays out below the main
+// window: its bottom handle dragged toward a guideline snaps onto the
+// line where the line is drawn.
+TEST_F(ORVOSEDesignDesktopX11Test, AHandleInAFormBelowTheMainOneSnapsToTheGuidelineItMeets)
+{
+    Show();
+    TPYXScene* main = Load("/programs/ORVO3SE/data/DEFAULT2.ovk3proj");
+    ASSERT_TRUE(main);
+    Desktop->SetDockChildren(true);
+    Desktop->SetDockChildren(false);
+    Desktop->SetCurrentForm(main);
+    Settle();
+    auto* list = dynamic_cast<TPYXScene*>(SkinEngineManager()->FindForm(u"Equalizer"));
+    ASSERT_TRUE(list);
+    ASSERT_GT(Desktop->FormToDesktop(list, TPoint{0, 0}).Y, ORVOSEDesignDesktopMargin + 50) << "not at the margin";
+    TPYXLayoutContainer* container = LargestContainer(list->Layout());
+    ASSERT_TRUE(container);
+    TPYXControl* control = AddControl(container, {30, 20, 110, 50}, 0xFF20A0F0);
+    Settle();
+    const TRect before = control->Bounds();
+    Xdotool("mousemove " + At(CentreOf(list, before)) + " sleep 0.2 click 1");
+    ASSERT_EQ(Desktop->Selection(), control);
+
+    // A horizontal line drawn 5 pixels below the control's bottom edge.
+    const Integer bottomOnDesktop = Desktop->FormToDesktop(list, before).Bottom;
+    Desktop->Guidelines()->Add(main->Name(),
+                               {true, bottomOnDesktop + 5 - ORVOSEDesignDesktopMargin + Desktop->ScrollPosition().Y});
+    Desktop->Guidelines()->UpdateCurrentForm();
+    Settle();
+    TORVOSEDesignDesktopSelection* frame = Desktop->SelectionFrame();
+    const TRect handle = frame->HandleRect(7);
+    const TPoint grip = Desktop->ClientToScreen(
+        TPoint{frame->Left() + (handle.Left + handle.Right) / 2, frame->Top() + (handle.Top + handle.Bottom) / 2});
+    Xdotool("mousemove " + At(grip) + " sleep 0.2 mousedown 1 sleep 0.1 mousemove " + At({grip.X, grip.Y + 1}) +
+            " sleep 0.1 mousemove " + At({grip.X, grip.Y + 2}) + " sleep 0.1 mousemove " + At({grip.X, grip.Y + 3}) +
+            " sleep 0.1 mouseup 1");
+    EXPECT_EQ(control->Bounds().Bottom, before.Bottom + 5) << "snapped onto the guideline";
+    EXPECT_EQ(control->Bounds().Top, before.Top);
+    X11Screenshot("v3-desktop-snapped-below-the-main-window");
+}
+
+// A text display is picked by a click as a button is: the template's own
+// title text, and one just placed as the palette drops it.
+TEST_F(ORVOSEDesignDesktopX11Test, AClickOnATextDisplayPicksIt)
+{
+    Show();
+    TPYXScene* main = Load("/programs/ORVO3SE/data/DEFAULT2.ovk3proj");
+    ASSERT_TRUE(main);
+    Desktop->SetCurrentForm(main);
+    Settle();
+    TPYXTextDisplay* title = FirstTextDisplay(main->Layout());
+    ASSERT_TRUE(title);
+    Xdotool("mousemove " + At(CentreOf(main, title->Bounds())) + " sleep 0.2 click 1");
+    EXPECT_EQ(Desktop->Selection(), title) << StringToUtf8(title->Name());
+
+    TPYXLayoutContainer* container = title->Container();
+    auto* placed = static_cast<TPYXTextDisplay*>(container->CreateControl(TPYXTextDisplay::StaticClass()));
+    placed->SetName(u"Placed");
+    placed->SetTemplate(u"Placed text");
+    placed->PlaceInfo()->SetAnchors(TAnchors{akLeft, akTop});
+    placed->PlaceInfo()->SetMargins({4, 4, 0, 0});
+    placed->PlaceInfo()->SetSize({90, 16});
+    Settle();
+    Xdotool("mousemove " + At(CentreOf(main, placed->Bounds())) + " sleep 0.2 click 1");
+    EXPECT_EQ(Desktop->Selection(), placed);
+    X11Screenshot("v3-desktop-text-display-picked");
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 
+#include "platform/ole/Clipboard.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/win/SystemSettings.h"
 
@@ -19,6 +20,7 @@
 #include "version3/Controls/NUX.TreeView.h"
 #include "version3/SkinEditor/ORVOSE.BindingLinkEditor.h"
 #include "version3/SkinEditor/ORVOSE.BindingsEditor.h"
+#include "version3/SkinEditor/ORVOSE.CopyPaste.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.Selection.h"
 #include "version3/SkinEditor/ORVOSE.Editing.h"
 #include "version3/SkinEditor/ORVOSE.Rulers.h"
@@ -454,6 +456,42 @@ TEST_F(ORVOSEEndToEndArrangingX11Test, ALookCopiedOntoAnotherControlAndACloneGoT
     Step("the clone drawn", [clone] { return PixelAt(CentreOnScreen(*clone)) == PlaylistGreen; });
     Step("the screen", [] {
         X11Screenshot("orvo3se-e2e-cloned");
+        return true;
+    });
+    AnswerQuestion("No", u"No");
+    RunProgram();
+}
+
+// The clipboard takes the editor's format while the selection stays (as
+// from another window of the editor): Ctrl+V pastes at once; emptied
+// again, Ctrl+V changes nothing.
+TEST_F(ORVOSEEndToEndArrangingX11Test, CtrlVFollowsTheClipboardWithoutASelectionChange)
+{
+    Click("the first template", FirstTemplateButton);
+    Step("the new project", TemplateShown);
+    Step("an empty clipboard", [] {
+        EXPECT_TRUE(OpenClipboard(0));
+        EmptyClipboard();
+        CloseClipboard();
+        return true;
+    });
+    Click("the equalizer button", [this] { return ClickPoint(Main->DesignDesktop, EqualizerButton()); });
+    Step("the equalizer button selected", [this] { return Main->DesignDesktop->Selection() == EqualizerButton(); });
+    Press("Ctrl+V on an empty clipboard", KeyV, {KeyControl});
+    Step("nothing pasted", [this] {
+        EXPECT_EQ(PixelAt(CentreOnScreen(EqualizerButton())), EqualizerBlue);
+        EXPECT_FALSE(Project()->GetModified());
+        return true;
+    });
+    Step("the playlist button's look on the clipboard", [] {
+        EXPECT_TRUE(TORVOSEClipboardHelper::Copy(PlaylistButton()));
+        return true;
+    });
+    Press("Ctrl+V", KeyV, {KeyControl});
+    Step("the look pasted", [] { return PixelAt(CentreOnScreen(EqualizerButton())) == PlaylistGreen; });
+    Step("the screen", [this] {
+        EXPECT_EQ(Main->DesignDesktop->Selection(), EqualizerButton());
+        X11Screenshot("orvo3se-e2e-pasted-from-the-clipboard");
         return true;
     });
     AnswerQuestion("No", u"No");

@@ -120,6 +120,28 @@ TEST_F(PYXRunningLineTest, ATooLongTextBouncesBetweenItsEnds)
     EXPECT_EQ(line->Direction(), rraLeft);
 }
 
+// A new running setting turns the line where it stands: it does not slide
+// in again.
+TEST_F(PYXRunningLineTest, AChangedAnimationTurnsARunningLineWhereItStands)
+{
+    Animate(false, rraLeft, rsaLeft);
+    TPYXRunningLine* line = AddLine(u"A title a little too long", 10);
+    Ticks(200, Tick);
+    ASSERT_FALSE(line->Appearing());
+    const TPoint before = line->Position();
+
+    Animation()->SetRunning(rraRight);
+    EXPECT_FALSE(line->Appearing());
+    EXPECT_EQ(line->Position(), before);
+    EXPECT_EQ(line->Direction(), rraRight);
+    EXPECT_EQ(line->Target(), line->EndPosition(rraRight));
+    Animation()->SetRunning(rraNone);
+    EXPECT_EQ(line->Position(), before);
+    EXPECT_EQ(line->Target(), line->EndPosition(rraNone));
+    Ticks(51, Tick); // past any pause
+    EXPECT_EQ(line->Position(), line->EndPosition(rraNone)) << "standing still, it goes to its centred place";
+}
+
 TEST_F(PYXRunningLineTest, DraggingMoreThanThreePixelsScrollsAndDoesNotClick)
 {
     Animate(true, rraLeft, rsaNone);

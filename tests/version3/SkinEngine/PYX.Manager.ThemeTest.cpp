@@ -110,6 +110,32 @@ TEST_F(PYXSkinThemeTest, TheMenuNodeResetsTheMarginsBeforeItsPropertiesLoad)
     EXPECT_EQ(style->GetColor(11), clRed) << "a colour the node does not name stays";
 }
 
+// A fresh theme and one loaded from a skin whose Menu node names no margins
+// save the same Menu node.
+TEST_F(PYXSkinThemeTest, AFreshThemeSavesTheMarginsALoadedOneDoes)
+{
+    const auto menuText = [this](TPYXSkinTheme* ATheme) {
+        Document.Clear();
+        ATheme->SaveSkin(&Schema, &Document);
+        std::string text;
+        for (Integer i = 0; i < MenuNode(false)->Count(); ++i) {
+            const TNUXXMLAttributes* a = MenuNode(false)->Nodes(i)->Attributes();
+            text += StringToUtf8(a->GetValue("name")) + "=" + StringToUtf8(a->GetValue("value")) + ";";
+        }
+        return text;
+    };
+    const std::string fresh = menuText(Theme.get());
+    EXPECT_EQ(Theme->GetMenuStyle()->Borders()->MarginsToRect(), (TRect{2, 2, 2, 2}));
+
+    TOwned<TPYXSkinTheme> loaded{New<TPYXSkinTheme>(nullptr)};
+    Document.Clear();
+    SchemaAddProperty(MenuNode(true), u"ColorListRow1", u"$00112233");
+    loaded->LoadSkin(&Schema, &Document);
+    loaded->GetMenuStyle()->SetColor(7, clDefault);
+    EXPECT_EQ(menuText(loaded.get()), fresh);
+    EXPECT_NE(fresh.find("Borders"), std::string::npos) << fresh;
+}
+
 TEST_F(PYXSkinThemeTest, ListColoursAndFontsRoundTripThroughTheMenuNode)
 {
     TPYXSkinThemeStyleMenu* style = Theme->GetMenuStyle();

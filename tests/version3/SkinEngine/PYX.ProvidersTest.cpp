@@ -116,18 +116,20 @@ TEST_F(PYXProvidersTest, TheTimeServiceFormatsTheTimeOfDay)
     TPYXBindings* b = Client->Bindings();
     EXPECT_EQ(b->DataGetAsIntegerDef(u"Clock", -1), 47130);
 
-    // On a whole minute, as the formatter rounds what it does not show up.
-    clock->SetTime(Date() + EncodeTime(13, 5, 0, 0));
+    // Late in the minute and the second: a clock shows the minute and the
+    // second it is in.
+    clock->SetTime(Date() + EncodeTime(13, 5, 59, 900));
     struct TCase {
         const char16_t* Format;
         const char16_t* Want;
     };
     const TCase cases[] = {
-        {u"", u"13:05:00"},
-        {u"[%v]", u"[13:05:00]"},
+        {u"", u"13:05:59"},
+        {u"[%v]", u"[13:05:59]"},
         {u"Now: %time(HM)!", u"Now: 13:05!"},
+        {u"%time(H)", u"13"},
         {u"%time(HM) %time(S) %v", u"13:05 %time(S) %v"}, // only the first is expanded
-        {u"%time() %v", u"13:05:00 %v"},                  // an empty format is the default's
+        {u"%time() %v", u"13:05:59 %v"},                  // an empty format is the default's
         {u"%time(HM", u"%time(HM"},                       // no ")": the %v rule, and no %v
         {u"%V", u"%V"},
     };

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/classes/Units.h"
 #include "tests/platform/vcl/FormTestSupport.h"
+#include "tests/support/TestData.h"
 #include "tests/version3/SkinEngine/PYX.ControlsTestSupport.h"
 #include "tests/version3/SkinEngine/PYX.SceneTestSupport.h"
 #include "tests/version3/SkinEngine/PYX.SkinsTestSupport.h"
@@ -37,6 +39,8 @@
 namespace v3 {
 namespace {
 
+using v3test::ReadFileBytes;
+using v3test::SetFile;
 using v3test::StreamBytes;
 
 // A node with its attributes in name order, then its text and children.
@@ -192,6 +196,51 @@ TEST_F(PYXSceneTest, ASkinRunsFromItsPackageAndSavesTheSame)
     EXPECT_EQ(after.size(), before.size());
     EXPECT_TRUE(differing.empty()) << testing::PrintToString(differing);
     EXPECT_NE(std::find(names.begin(), names.end(), "Play.Skin.raviv"), names.end()) << "the button's image is kept";
+}
+
+// The fuzz corpus's skin whose dock sites make a cycle: Main's site "Self"
+// names Main, "ToList" names List, and List's "Back" names Main again. The
+// sites that would close a cycle stay empty, and the skin lays out, docks
+// and paints.
+TEST_F(PYXSceneTest, DockSitesThatWouldHostTheirOwnSceneStayEmpty)
+{
+    const std::string input = ReadFileBytes(SourceFolder() + "/fuzz/corpus/v3_skin_load/dock_cycle.bin");
+    ASSERT_FALSE(input.empty());
+    TPYXSkin skin;
+    std::string_view rest(input);
+    for (const char16_t* name : {u"Schema.xml", u"Main.xml", u"List.xml"}) {
+        const size_t end = rest.find('\0');
+        SetFile(skin, name, std::string(rest.substr(0, end)));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    Manager->LoadSkin(&skin);
+    PumpPending();
+
+    TPYXScene* main = dynamic_cast<TPYXScene*>(Manager->FindForm(u"Main"));
+    TPYXScene* list = dynamic_cast<TPYXScene*>(Manager->FindForm(u"List"));
+    ASSERT_TRUE(main && list);
+    const auto site = [this](const UnicodeString& AName) {
+        TPYXLayoutCustomItem* item = nullptr;
+        return Manager->FindLayoutItem(AName, item) ? static_cast<TPYXLayoutDockSite*>(item) : nullptr;
+    };
+    ASSERT_TRUE(site(u"Self") && site(u"ToList") && site(u"Back"));
+    EXPECT_EQ(site(u"Self")->Form(), nullptr);
+    EXPECT_EQ(site(u"ToList")->Form(), list);
+    EXPECT_EQ(site(u"Back")->Form(), nullptr);
+    site(u"Self")->SetControlName(u"Main");
+    EXPECT_EQ(site(u"Self")->Form(), nullptr) << "named again later, still refused";
+
+    main->SetBounds(100, 100, 300, 200);
+    main->Show();
+    list->DockToDockSite(main);
+    Pump();
+    EXPECT_TRUE(list->IsDocked());
+    EXPECT_TRUE(site(u"ToList")->Visible());
+    TPYXConstraints constraints;
+    main->GetConstraints(constraints);
+    EXPECT_EQ(constraints.MinWidth, 40);
+    main->Repaint();
+    Pump();
 }
 
 // Eq dragged by its body over Main: Main's site for it shows its preview
