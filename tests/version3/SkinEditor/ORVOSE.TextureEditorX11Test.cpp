@@ -215,5 +215,37 @@ TEST_F(ORVOSETextureEditorX11Test, ThePictureShowsItsGuides)
     Free(editor);
 }
 
+// A margin given with the spin button, as a designer sets one: its line
+// shows at once with Show Grid checked.
+TEST_F(ORVOSETextureEditorX11Test, AMarginSetInTheEditorShowsItsLine)
+{
+    TBitmap bitmap;
+    FillGreen(bitmap, 120, 60);
+    TNUXSkinImage image(iafOriginal);
+    image.LoadFromBitmap(&bitmap);
+    auto* editor = New<TORVOSESkinImagePropertyEditor>(nullptr);
+    editor->LoadImage(&image);
+    editor->SetPosition(poDesigned);
+    editor->SetBounds(60, 60, 660, 560);
+    editor->Show();
+    const TPoint origin = editor->Preview()->ClientToScreen(TPoint{0, 0});
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(origin.X + 5, origin.Y + 30) == 0x00C000u; }));
+    auto* left = dynamic_cast<TControl*>(editor->FindComponent(u"seMargineLeft"));
+    ASSERT_NE(left, nullptr);
+    const TPoint up = left->ClientToScreen(TPoint{left->Width() - 5, left->Height() / 2});
+    for (int i = 0; i < 4; ++i) {
+        usleep(150000);
+        X11TestClickAt(up.X, up.Y);
+        Settle(10);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(origin.X + 4, origin.Y + 30) == 0xFF0000u; }))
+        << "the left margin's line at 4";
+    EXPECT_EQ(ScreenPixel(origin.X + 8, origin.Y + 30), 0x00C000u);
+    usleep(300000);
+    Application->ProcessMessages();
+    X11Screenshot("v3-texture-editor-margin-set");
+    Free(editor);
+}
+
 } // namespace
 } // namespace v3
