@@ -219,10 +219,12 @@ TEST_F(ORVOSETextureEditorX11Test, ThePictureShowsItsGuides)
 // shows at once with Show Grid checked.
 TEST_F(ORVOSETextureEditorX11Test, AMarginSetInTheEditorShowsItsLine)
 {
+    // Four frames of 30 x 60, as a button's states.
     TBitmap bitmap;
     FillGreen(bitmap, 120, 60);
     TNUXSkinImage image(iafOriginal);
     image.LoadFromBitmap(&bitmap);
+    image.SetFrameCount(4);
     auto* editor = New<TORVOSESkinImagePropertyEditor>(nullptr);
     editor->LoadImage(&image);
     editor->SetPosition(poDesigned);
@@ -230,6 +232,7 @@ TEST_F(ORVOSETextureEditorX11Test, AMarginSetInTheEditorShowsItsLine)
     editor->Show();
     const TPoint origin = editor->Preview()->ClientToScreen(TPoint{0, 0});
     ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(origin.X + 5, origin.Y + 30) == 0x00C000u; }));
+    EXPECT_EQ(editor->Preview()->Width(), 30) << "one frame shown";
     auto* left = dynamic_cast<TControl*>(editor->FindComponent(u"seMargineLeft"));
     ASSERT_NE(left, nullptr);
     const TPoint up = left->ClientToScreen(TPoint{left->Width() - 5, left->Height() / 2});
