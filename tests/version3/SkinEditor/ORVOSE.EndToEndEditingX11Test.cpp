@@ -430,6 +430,27 @@ TEST_F(ORVOSEEndToEndEditingX11Test, TheInspectorChangesATextAColourAndATextureA
         return CentreOf(editor->Button(u"bOpen"));
     });
     AnswerFileDialog("the picture", picture);
+    // A left margin of 3 given with the spin button: its guide shows at once.
+    for (int i = 1; i <= 3; ++i)
+        Click("the left margin up to " + std::to_string(i), [i] {
+            auto* editor = Shown<TORVOSESkinImagePropertyEditor>();
+            auto* left = editor ? dynamic_cast<TControl*>(editor->FindComponent(u"seMargineLeft")) : nullptr;
+            if (!left || GetActiveWindow() != editor->Handle() || editor->WorkingImage()->Width() != 20 ||
+                editor->Margins().Left != i - 1)
+                return NoPoint;
+            return left->ClientToScreen(TPoint{left->Width() - 5, left->Height() / 2});
+        });
+    Step("the left margin's guide", [] {
+        auto* editor = Shown<TORVOSESkinImagePropertyEditor>();
+        if (!editor || editor->Margins().Left != 3)
+            return false;
+        const TPoint origin = editor->Preview()->ClientToScreen(TPoint{0, 0});
+        if (ScreenPixel(origin.X + 3, origin.Y + 10) != 0xFF0000u)
+            return false;
+        EXPECT_EQ(ScreenPixel(origin.X + 6, origin.Y + 10), 0xC000C0u) << "the picture beside the guide";
+        X11Screenshot("orvo3se-e2e-editing-texture-margin");
+        return true;
+    });
     Click("the texture editor's OK", [] {
         auto* editor = Shown<TORVOSESkinImagePropertyEditor>();
         if (!editor || GetActiveWindow() != editor->Handle() || editor->WorkingImage()->Width() != 20)
