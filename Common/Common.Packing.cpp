@@ -11,7 +11,6 @@ namespace {
 constexpr Integer DeflateBufferSize = 32768;
 // A multiple of 4, so that block edges fall on the scrambler's word grid.
 constexpr Integer InflateBlockSize = 40960;
-constexpr Integer MeasureScratchSize = 81920;
 
 const char16_t* SUnpackError = u"Unpack Error";
 
@@ -142,63 +141,32 @@ void DeflateStreamScrambled(TStream* source, TStream* target, const Cardinal* ke
     writeOut(true);
 }
 
-Int64 MeasureInflatedSize(TStream* source, const Cardinal* key)
-{
-    Int64 position = source->Position();
-    Int64 limit = InflatedSizeLimit(source);
-    try {
-        std::vector<Byte> block(InflateBlockSize);
-        std::vector<Byte> scratch(MeasureScratchSize);
-        TInflater inflater;
-        z_stream& z = inflater.Z;
-        bool ended = false;
-        while (!ended) {
-            Int64 count = ReadBlock(source, block.data(), InflateBlockSize);
-            if (count == 0)
-                break;
-            if (key)
-                ScrambleBuffer(block.data(), count, *key);
-            z.next_in = block.data();
-            z.avail_in = uInt(count);
-            do {
-                z.next_out = scratch.data();
-                z.avail_out = MeasureScratchSize;
-                int result = inflate(&z, Z_NO_FLUSH);
-                if (result == Z_STREAM_END)
-                    ended = true;
-                else if (result == Z_BUF_ERROR)
-                    break;
-                else
-                    CheckInflateResult(result);
-                if (Int64(z.total_out) > limit)
-                    throw EUnpackError(SUnpackError);
-            } while (!ended && (z.avail_in > 0 || z.avail_out == 0));
-        }
-        source->SetPosition(position);
-        return Int64(z.total_out);
-    } catch (...) {
-        source->SetPosition(position);
-        throw;
-    }
-}
-
 std::unique_ptr<TMemoryStream> InflateStreamScrambled(TStream* source, const Cardinal* key, Int64 size,
                                                       const TPackingProgress& onProgress)
 {
-    if (size == 0)
-        size = MeasureInflatedSize(source, key);
+    const Int64 limit = InflatedSizeLimit(source);
     // A stored size is checked before its memory is taken.
-    if (size < 0 || size > InflatedSizeLimit(source))
+    if (size < 0 || size > limit)
         throw EUnpackError(SUnpackError);
+    // Without one the output grows as it comes, in one pass over the source,
+    // to one byte past the cap at most: that byte tells the stream goes on.
+    const bool sized = size > 0;
+    Int64 capacity = sized ? size : std::min(std::max<Int64>((source->Size() - source->Position()) * 4, 65536), limit + 1);
     auto memory = std::make_unique<TMemoryStream>();
-    memory->SetSize(size);
-    Byte spare = 0;
-    Byte* out = size > 0 ? static_cast<Byte*>(memory->Memory()) : &spare;
+    memory->SetSize(capacity);
 
     TInflater inflater;
     z_stream& z = inflater.Z;
-    z.next_out = out;
-    z.avail_out = uInt(size);
+    z.next_out = static_cast<Byte*>(memory->Memory());
+    z.avail_out = uInt(capacity);
+    auto grow = [&] {
+        if (capacity > limit)
+            throw EUnpackError(SUnpackError);
+        capacity = std::min(capacity * 2, limit + 1);
+        memory->SetSize(capacity);
+        z.next_out = static_cast<Byte*>(memory->Memory()) + z.total_out;
+        z.avail_out = uInt(capacity - Int64(z.total_out));
+    };
     Int64 sourceSize = source->Size();
     std::vector<Byte> block(InflateBlockSize);
     while (true) {
@@ -211,9 +179,14 @@ std::unique_ptr<TMemoryStream> InflateStreamScrambled(TStream* source, const Car
             ScrambleBuffer(block.data(), count, *key);
         z.next_in = block.data();
         z.avail_in = uInt(count);
-        CheckInflateResult(inflate(&z, Z_NO_FLUSH));
+        if (sized) {
+            CheckInflateResult(inflate(&z, Z_NO_FLUSH));
+            continue;
+        }
+        while (CheckInflateResult(inflate(&z, Z_NO_FLUSH)) != Z_STREAM_END && z.avail_out == 0)
+            grow();
     }
-    if (inflate(&z, Z_FINISH) != Z_STREAM_END)
+    if (inflate(&z, Z_FINISH) != Z_STREAM_END || Int64(z.total_out) > limit)
         throw EUnpackError(SUnpackError);
     memory->SetSize(Int64(z.total_out));
     memory->SetPosition(0);

@@ -30,11 +30,10 @@ Integer CheckZlibResult(Integer code);
 // zlib's header and checksum; no key (nil) scrambles nothing.
 void DeflateStreamScrambled(TStream* source, TStream* target, const Cardinal* key,
                             const TPackingProgress& onProgress = {});
-// The rest of the source into a new memory stream; a size of 0 is measured
-// first. Sizes beyond the cap, and a stream that ends before zlib's end,
-// raise EUnpackError before anything more is allocated.
+// The rest of the source into a new memory stream of the given size, or of
+// the size it inflates to when that is 0. A stored size beyond the cap raises
+// EUnpackError before its memory is taken; an inflated size beyond it, or a
+// stream that ends before zlib's end, raises it too, and no more than the
+// cap is ever taken.
 std::unique_ptr<TMemoryStream> InflateStreamScrambled(TStream* source, const Cardinal* key, Int64 size,
                                                       const TPackingProgress& onProgress = {});
-// The inflated size of the rest of the source, position restored; stops
-// with EUnpackError past the cap.
-Int64 MeasureInflatedSize(TStream* source, const Cardinal* key);

@@ -1,63 +1,72 @@
 #pragma once
 // The reference of the skin-image benchmarks: pixman's OVER composite of a
-// full-HD picture, measured once per run, and a loop that reports a drawing's
-// rate beside it. Counters: MPix/s, and vs_pixman = drawing rate / pixman rate.
+// full-HD picture, timed alternately with a drawing of the same area in the
+// same benchmark, each side on buffers made and warmed beside the other's:
+// a rate taken once at start-up, before the heap and caches hold what the
+// earlier benchmarks left, ran at more than twice the rate pixman reaches
+// later in the same process. Counters: MPix/s, and vs_pixman = drawing rate /
+// pixman rate, from the best time of each side.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <chrono>
 #include <cstdint>
 #include <vector>
+
+#include "bench/BestTime.h"
 
 namespace pixman_over {
 
 constexpr int W = 1920, H = 1080;
 
-// Pixels per second of pixman OVER over W x H.
-inline double Rate()
-{
-    static const double rate = [] {
-        std::vector<uint32_t> src(size_t(W) * H, 0x80402010), dst(size_t(W) * H, 0);
-        pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, src.data(), W * 4);
-        pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, dst.data(), W * 4);
-        pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, W, H); // warm the pages
-        constexpr int Runs = 30;
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < Runs; ++i)
-            pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, W, H);
-        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        pixman_image_unref(s);
-        pixman_image_unref(d);
-        return Runs * double(W) * H / elapsed.count();
-    }();
-    return rate;
-}
+// Half-transparent premultiplied pixels over a W x H target of their own.
+class TComposite {
+public:
+    TComposite()
+        : FSource(size_t(W) * H, 0x80402010), FTarget(size_t(W) * H, 0),
+          FSourceImage(pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, FSource.data(), W * 4)),
+          FTargetImage(pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, FTarget.data(), W * 4))
+    {
+    }
+    ~TComposite()
+    {
+        pixman_image_unref(FSourceImage);
+        pixman_image_unref(FTargetImage);
+    }
+    TComposite(const TComposite&) = delete;
+    TComposite& operator=(const TComposite&) = delete;
+    void operator()() const
+    {
+        pixman_image_composite32(PIXMAN_OP_OVER, FSourceImage, nullptr, FTargetImage, 0, 0, 0, 0, 0, 0, W, H);
+    }
 
-// Runs draw once per iteration, each covering W x H, and reports the rates of
-// the whole loop.
+private:
+    std::vector<uint32_t> FSource, FTarget;
+    pixman_image_t *FSourceImage, *FTargetImage;
+};
+
+// Runs draw once per iteration, each covering W x H, with pixman's composite
+// beside it.
 template <class F>
 void Measure(benchmark::State& state, F&& draw)
 {
-    Rate();
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        draw();
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const double rate = double(state.iterations()) * W * H / elapsed.count();
-    state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
+    const TComposite reference;
+    reference(); // both sides warm: pages touched, code and tables loaded
+    draw();
+    TBenchClock::duration ours = TBenchClock::duration::max(), theirs = TBenchClock::duration::max();
+    for (auto _ : state) {
+        theirs = std::min(theirs, BestTime([&] { reference(); }, 1));
+        ours = std::min(ours, BestTime([&] { draw(); }, 1));
+    }
+    const double rate = double(W) * H / std::chrono::duration<double>(ours).count();
     state.counters["MPix/s"] = rate / 1e6;
-    state.counters["vs_pixman"] = rate / Rate();
+    state.counters["vs_pixman"] = double(theirs.count()) / double(ours.count());
 }
 
-// The reference itself as a benchmark.
+// The reference against itself: vs_pixman reads 1 within the noise.
 inline void BM_PixmanOver(benchmark::State& state)
 {
-    std::vector<uint32_t> src(size_t(W) * H, 0x80402010), dst(size_t(W) * H, 0);
-    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, src.data(), W * 4);
-    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, dst.data(), W * 4);
-    Measure(state, [&] { pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, W, H); });
-    pixman_image_unref(s);
-    pixman_image_unref(d);
+    const TComposite composite;
+    Measure(state, [&] { composite(); });
 }
 
 } // namespace pixman_over

@@ -2,9 +2,10 @@
 // .orvopl4 file of 100,000 entries beside splitting the same text into
 // lines and fields with string views (counter "vs_split", the share of the
 // bare split in our time), and an XSPF of 10,000 tracks beside pugixml
-// parsing the same text (counter "vs_pugixml": above 1 is faster). Both
-// times of a counter come from the same runs. Run with
-// --benchmark_repetitions=5.
+// parsing the same text (counter "vs_pugixml": above 1 is faster) and beside
+// a peer reader that parses with pugixml and makes the same records from its
+// tree (counter "vs_pugixml_records"). Both times of a counter come from the
+// same runs. Run with --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -137,6 +138,39 @@ void ParsePugixml(const std::string& AData)
     benchmark::DoNotOptimize(document.load_buffer(AData.data(), AData.size()).status);
 }
 
+// The peer of our XSPF reader: pugixml's tree, then each track's record made
+// through the record's own setters and told to the receiver, as the format
+// manager tells a playlist's loader.
+void ReadWithPugixml(const std::string& AData, Integer AExpected)
+{
+    pugi::xml_document document;
+    document.load_buffer(AData.data(), AData.size());
+    TComPtr<TBenchItemsCounter> counter(New<TBenchItemsCounter>());
+    for (pugi::xml_node track : document.child("playlist").child("trackList").children("track")) {
+        auto* info = new TKUBFileInfo();
+        TComPtr<IKUBFileInfo> keeper(New<TKUBFileInfoKeeper>(info));
+        for (pugi::xml_node field : track.children()) {
+            const std::string_view name = field.name();
+            const UnicodeString value = Utf8ToString(field.child_value());
+            if (name == "location")
+                info->SetFileName(value);
+            else if (name == "title")
+                info->SetFieldText(fiTitle, value);
+            else if (name == "creator")
+                info->SetFieldText(fiArtist, value);
+            else if (name == "album")
+                info->SetFieldText(fiAlbum, value);
+            else if (name == "trackNum")
+                info->SetTrackNumber(value);
+            else if (name == "duration")
+                info->StreamInfo.Duration = Cardinal(std::max<Int64>(StrToInt64Def(value, 0), 0));
+        }
+        counter->OnItem(info->FileName(), keeper.Get(), -1);
+    }
+    if (counter->Items != AExpected)
+        std::abort();
+}
+
 void BM_PL4Read(benchmark::State& state)
 {
     const std::string& data = Bench().PL4;
@@ -146,13 +180,22 @@ void BM_PL4Read(benchmark::State& state)
         [&] { SplitLinesAndFields(data); });
 }
 
+// Two references timed alternately with ours: the parse alone and the peer.
 void BM_XSPFRead(benchmark::State& state)
 {
     const std::string& data = Bench().XSPF;
     TBytesStream stream = StreamOf(data);
-    MeasureBeside(
-        state, Int64(data.size()), "vs_pugixml", [&] { ReadThroughManager(stream, u".xspf", 10000); },
-        [&] { ParsePugixml(data); });
+    TBenchClock::duration ours = TBenchClock::duration::max(), parse = ours, peer = ours;
+    for (auto _ : state) {
+        parse = std::min(parse, BestTime([&] { ParsePugixml(data); }, 1));
+        peer = std::min(peer, BestTime([&] { ReadWithPugixml(data, 10000); }, 1));
+        const TBenchClock::duration run = BestTime([&] { ReadThroughManager(stream, u".xspf", 10000); }, 1);
+        ours = std::min(ours, run);
+        state.SetIterationTime(std::chrono::duration<double>(run).count());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(data.size()));
+    state.counters["vs_pugixml"] = double(parse.count()) / double(ours.count());
+    state.counters["vs_pugixml_records"] = double(peer.count()) / double(ours.count());
 }
 
 BENCHMARK(BM_PL4Read)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -470,3 +470,23 @@ std::string UnicodeToAnsi(std::u16string_view text, Cardinal codePage)
     bytes.resize(n);
     return bytes;
 }
+
+bool UnicodeToAnsiExactly(std::u16string_view text, Cardinal codePage, std::string& bytes)
+{
+    const TPage* page = FindPage(codePage);
+    if (!page || page->Kind != TPageKind::SingleByte) {
+        bytes = UnicodeToAnsi(text, codePage);
+        return AnsiToUnicode(bytes, codePage) == text;
+    }
+    // One pass: each character's byte is decoded back as it is made.
+    const TReverseTable& table = ReverseTable(*page);
+    bytes.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const Byte b = table.Map(c);
+        if ((b < 0x80 ? char16_t(b) : page->High[b - 0x80]) != c)
+            return false;
+        bytes[i] = char(b);
+    }
+    return true;
+}

@@ -33,3 +33,7 @@ UnicodeString AnsiToUnicode(std::string_view bytes, Cardinal codePage = CP_ACP);
 // Characters that the page cannot represent become "?" (one per character,
 // a surrogate pair counting as one). An unsupported page gives "".
 std::string UnicodeToAnsi(std::u16string_view text, Cardinal codePage = CP_ACP);
+// The text in the page when every character comes back from its bytes
+// (AnsiToUnicode of them is the text again); False, with bytes unspecified,
+// when one does not.
+bool UnicodeToAnsiExactly(std::u16string_view text, Cardinal codePage, std::string& bytes);

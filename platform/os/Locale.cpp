@@ -216,6 +216,37 @@ Integer LocaleCompare(const char16_t* a, size_t lengthA, const char16_t* b, size
     return Collate(UpperCopy(a, lengthA, stackA, heapA), lengthA, UpperCopy(b, lengthB, stackB, heapB), lengthB);
 }
 
+std::string LocaleSortKey(std::u16string_view text, bool ignoreCase)
+{
+    char16_t stack[256];
+    UnicodeString heap;
+    const char16_t* units = ignoreCase ? UpperCopy(text.data(), text.size(), stack, heap) : text.data();
+    UCollator* collator = ThreadCollator();
+    std::string key;
+    if (!collator || text.size() > INT32_MAX) {
+        // Code units, high byte first: the order CodeUnitCompare gives.
+        key.resize(text.size() * 2);
+        for (size_t i = 0; i < text.size(); ++i) {
+            key[2 * i] = char(units[i] >> 8);
+            key[2 * i + 1] = char(units[i] & 0xFF);
+        }
+        return key;
+    }
+    key.resize(std::max<size_t>(text.size() * 2 + 8, 32));
+    auto make = [&] {
+        return size_t(ucol_getSortKey(collator, reinterpret_cast<const UChar*>(units), int32_t(text.size()),
+                                      reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size())));
+    };
+    size_t length = make();
+    if (length > key.size()) {
+        key.resize(length);
+        length = make();
+    }
+    // Without the closing zero, which no other byte of a key is.
+    key.resize(length > 0 ? length - 1 : 0);
+    return key;
+}
+
 char16_t CharUpper(char16_t c)
 {
     if (c < 0x80)

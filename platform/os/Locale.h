@@ -8,6 +8,8 @@
 // case compares copies upper-cased per code unit, so lengths never change
 // ("straße" is not "STRASSE") and full-width letters stay distinct from ASCII.
 // Every function is safe to call from several threads at once.
+#include <string>
+
 #include "platform/rtl/System.h"
 #include "platform/rtl/WinTypes.h"
 
@@ -30,6 +32,10 @@ inline Integer LocaleCompare(std::u16string_view a, std::u16string_view b, bool 
 {
     return LocaleCompare(a.data(), a.size(), b.data(), b.size(), ignoreCase);
 }
+
+// A key whose byte order (std::string's compare) is LocaleCompare's order of
+// the texts: made once per item, it spares a collation per comparison.
+std::string LocaleSortKey(std::u16string_view text, bool ignoreCase);
 
 // Natural order: runs of decimal digits compare by value at any length
 // ("file2" before "file10"), every other char on its own in the locale's

@@ -29,9 +29,26 @@ TEST(CommonHashesTest, CRC32FastPathMatchesTheTableLoop)
     std::string bytes(1000, '\0');
     for (char& b : bytes)
         b = char(random());
-    for (size_t length : {1u, 7u, 8u, 9u, 63u, 1000u})
+    for (size_t length : {1u, 7u, 8u, 9u, 63u, 64u, 65u, 79u, 80u, 127u, 128u, 129u, 200u, 999u, 1000u})
         EXPECT_EQ(CRC(std::string_view(bytes).substr(0, length)), CRC(std::string_view(bytes).substr(0, length), copy.data()))
             << length;
+}
+
+// Continued values and starts at any byte take every path alike.
+TEST(CommonHashesTest, CRC32OfAnyStartLengthAndValueSoFar)
+{
+    const TCRC32Table copy = CRC32DefaultTable();
+    std::mt19937 random(11);
+    std::string bytes(4096, '\0');
+    for (char& b : bytes)
+        b = char(random());
+    for (int i = 0; i < 400; ++i) {
+        const size_t start = random() % 64, length = random() % (bytes.size() - start);
+        const Cardinal before = Cardinal(random());
+        EXPECT_EQ(UpdateCRC32(before, bytes.data() + start, length),
+                  UpdateCRC32(before, bytes.data() + start, length, copy.data()))
+            << start << " " << length << " " << before;
+    }
 }
 
 TEST(CommonHashesTest, ElfHash)

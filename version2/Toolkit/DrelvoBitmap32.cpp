@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberText.h"
 #include "version2/Toolkit/ORVOUtils.h"
@@ -77,17 +81,66 @@ void TDrelvoBitmap32Mixer::DrawPart(const TRect& ADest, const TRect& ASrc, Integ
         CopyRect(destParts[i], RectIntersect(srcParts[i], src), mode);
 }
 
-void TDrelvoBitmap32Mixer::Put(TMyPixel& D, const TMyPixel& S) const
+namespace {
+
+// S over D at coverage C (0 to 255): (D * (255 - C) + S * C) >> 8 per colour.
+void BlendPixel(TMyPixel& D, const TMyPixel& S, Integer C)
 {
-    if (!FBlending) {
-        D = S;
-    } else if (S.rgbReserved != 0 && FOpacity > 0) {
-        const Integer c = FOpacity > 254 ? S.rgbReserved : (FOpacity * S.rgbReserved) >> 8;
-        D.rgbBlue = Byte((D.rgbBlue * (255 - c) + S.rgbBlue * c) >> 8);
-        D.rgbGreen = Byte((D.rgbGreen * (255 - c) + S.rgbGreen * c) >> 8);
-        D.rgbRed = Byte((D.rgbRed * (255 - c) + S.rgbRed * c) >> 8);
+    D.rgbBlue = Byte((D.rgbBlue * (255 - C) + S.rgbBlue * C) >> 8);
+    D.rgbGreen = Byte((D.rgbGreen * (255 - C) + S.rgbGreen * C) >> 8);
+    D.rgbRed = Byte((D.rgbRed * (255 - C) + S.rgbRed * C) >> 8);
+}
+
+Integer Coverage(const TMyPixel& S, Byte AOpacity)
+{
+    return AOpacity > 254 ? S.rgbReserved : (AOpacity * S.rgbReserved) >> 8;
+}
+
+#ifdef __SSE2__
+// Four pixels at once, with the arithmetic of BlendPixel in 16-bit lanes (no
+// sum exceeds 255 * 255); a source pixel of alpha 0 leaves its target as it is.
+void BlendFour(TMyPixel* D, const TMyPixel* S, Byte AOpacity)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(S));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D));
+    const __m128i alpha = _mm_srli_epi32(s, 24);
+    const __m128i c = AOpacity > 254 ? alpha : _mm_srli_epi32(_mm_mullo_epi16(alpha, _mm_set1_epi32(AOpacity)), 8);
+    const __m128i pairs = _mm_or_si128(c, _mm_slli_epi32(c, 16));
+    const __m128i cLow = _mm_unpacklo_epi32(pairs, pairs), cHigh = _mm_unpackhi_epi32(pairs, pairs);
+    const __m128i full = _mm_set1_epi16(255);
+    auto blend = [&](__m128i dd, __m128i ss, __m128i cc) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(dd, _mm_sub_epi16(full, cc)), _mm_mullo_epi16(ss, cc)), 8);
+    };
+    const __m128i mixed = _mm_packus_epi16(blend(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), cLow),
+                                           blend(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), cHigh));
+    const __m128i keep = _mm_cmpeq_epi32(alpha, zero);
+    const __m128i result = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, mixed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(D), _mm_or_si128(result, _mm_set1_epi32(Integer(0xFF000000))));
+}
+#endif
+
+} // namespace
+
+void TDrelvoBitmap32Mixer::PutRow(TMyPixel* D, const TMyPixel* S, size_t ACount) const
+{
+    size_t i = 0;
+    if (FBlending && FOpacity > 0) {
+#ifdef __SSE2__
+        for (; i + 4 <= ACount; i += 4)
+            BlendFour(D + i, S + i, FOpacity);
+#endif
+        for (; i < ACount; ++i) {
+            if (S[i].rgbReserved != 0)
+                BlendPixel(D[i], S[i], Coverage(S[i], FOpacity));
+            D[i].rgbReserved = 255;
+        }
+        return;
     }
-    D.rgbReserved = 255;
+    if (!FBlending)
+        std::memcpy(D, S, ACount * sizeof(TMyPixel));
+    for (; i < ACount; ++i)
+        D[i].rgbReserved = 255;
 }
 
 void TDrelvoBitmap32Mixer::CopyRect(const TRect& ADest, const TRect& ASrc, Byte AMode)
@@ -119,15 +172,27 @@ void TDrelvoBitmap32Mixer::CopyRect(const TRect& ADest, const TRect& ASrc, Byte 
     const Integer y0 = std::max(0, -ADest.Top), y1 = std::min(h, bh - ADest.Top);
     if (x0 >= x1)
         return;
-    std::vector<Integer> columns(size_t(x1 - x0));
-    for (Integer j = x0; j < x1; ++j)
-        columns[size_t(j - x0)] = sourceColumn(j);
+    // Rows whose columns are the source's own are read where they lie;
+    // scaled and tiled ones are gathered first.
+    const bool sameColumns = unscaled || (AMode == 1 && dw == sw);
+    std::vector<Integer> columns;
+    if (!sameColumns) {
+        columns.resize(size_t(x1 - x0));
+        for (Integer j = x0; j < x1; ++j)
+            columns[size_t(j - x0)] = sourceColumn(j);
+        FRow.resize(columns.size());
+    }
     const TMyPixel* pixels = FBitmap->Pixels();
     for (Integer i = y0; i < y1; ++i) {
         const TMyPixel* srcRow = pixels + size_t(ASrc.Top + sourceRow(i)) * size_t(FBitmap->Width()) + ASrc.Left;
         TMyPixel* destRow = FArea->Pixels() + size_t(ADest.Top + i) * size_t(bw) + ADest.Left + x0;
+        if (sameColumns) {
+            PutRow(destRow, srcRow + x0, size_t(x1 - x0));
+            continue;
+        }
         for (size_t k = 0; k < columns.size(); ++k)
-            Put(destRow[k], srcRow[columns[k]]);
+            FRow[k] = srcRow[columns[k]];
+        PutRow(destRow, FRow.data(), FRow.size());
     }
 }
 

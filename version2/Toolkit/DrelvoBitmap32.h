@@ -33,13 +33,16 @@ public:
 
 private:
     void CopyRect(const TRect& ADest, const TRect& ASrc, Byte AMode);
-    void Put(TMyPixel& ADest, const TMyPixel& ASrc) const;
+    // Puts ACount source pixels on as many destination pixels: copied, or
+    // blended by their alpha at the pass's opacity; the result is opaque.
+    void PutRow(TMyPixel* ADest, const TMyPixel* ASrc, size_t ACount) const;
 
     TDrelvoBitmap32* FBitmap;
     std::unique_ptr<TMyAreaBuffer> FArea;
     TPoint FOrigin{};
     Byte FOpacity = 255;
     bool FBlending = false;
+    std::vector<TMyPixel> FRow; // a scaled or tiled row's source pixels, gathered
 };
 
 class TDrelvoBitmap32 : public TORVOUnknownObject {

@@ -720,18 +720,14 @@ Integer TORVOVirtualListViewSortHelper::TextToInteger(const UnicodeString& AText
     return Integer(std::clamp<Int64>(value, INT32_MIN, INT32_MAX));
 }
 
-Integer TORVOVirtualListViewSortHelper::Compare(TORVOVirtualLVItem* A, TORVOVirtualLVItem* B)
+Integer TORVOVirtualListViewSortHelper::CompareAt(TORVOVirtualLVItem** AItems, Integer I, Integer J) const
 {
-    const Integer groups = CompareGroups(A, B);
+    const Integer groups = CompareGroups(AItems[I], AItems[J]);
     if (groups != 0 || !FHasColumn)
         return groups;
-    Integer result;
-    if (FType == vlstInteger) {
-        const Int64 d = Int64(TextToInteger(A->GetText(FColumn))) - TextToInteger(B->GetText(FColumn));
-        result = d < 0 ? -1 : d > 0 ? 1 : 0;
-    } else {
-        result = AnsiCompareStr(A->GetText(FColumn), B->GetText(FColumn));
-    }
+    const int c = FType == vlstInteger ? (FNumbers[size_t(I)] > FNumbers[size_t(J)]) - (FNumbers[size_t(I)] < FNumbers[size_t(J)])
+                                       : FTexts[size_t(I)].compare(FTexts[size_t(J)]);
+    const Integer result = c < 0 ? -1 : c > 0 ? 1 : 0;
     return FAscending ? result : -result;
 }
 
@@ -756,11 +752,25 @@ void TORVOVirtualListViewSortHelper::Sort()
             ::SetFocus(focus);
     };
     try {
-        TObject** list = reinterpret_cast<TObject**>(FListView->Items().List());
-        auto compareAt = [&](Integer i, Integer j) {
-            return Compare(static_cast<TORVOVirtualLVItem*>(list[i]), static_cast<TORVOVirtualLVItem*>(list[j]));
+        auto** list = reinterpret_cast<TORVOVirtualLVItem**>(FListView->Items().List());
+        const Integer count = FListView->ItemCount();
+        if (FHasColumn && FType == vlstInteger) {
+            FNumbers.resize(size_t(count));
+            for (Integer i = 0; i < count; ++i)
+                FNumbers[size_t(i)] = TextToInteger(list[i]->GetText(FColumn));
+        } else if (FHasColumn) {
+            FTexts.resize(size_t(count));
+            for (Integer i = 0; i < count; ++i)
+                FTexts[size_t(i)] = LocaleSortKey(list[i]->GetText(FColumn), false);
+        }
+        auto compareAt = [&](Integer i, Integer j) { return CompareAt(list, i, j); };
+        auto exchange = [&](Integer i, Integer j) {
+            std::swap(list[i], list[j]);
+            if (!FNumbers.empty())
+                std::swap(FNumbers[size_t(i)], FNumbers[size_t(j)]);
+            if (!FTexts.empty())
+                std::swap(FTexts[size_t(i)], FTexts[size_t(j)]);
         };
-        auto exchange = [&](Integer i, Integer j) { std::swap(list[i], list[j]); };
         detail::QuickSort(0, FListView->ItemCount() - 1, compareAt, exchange);
     } catch (...) {
         restore();

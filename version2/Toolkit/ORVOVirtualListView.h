@@ -11,6 +11,7 @@
 // The platform has no window scroll bars: the control keeps the ranges,
 // pages and positions of both (ScrollInfo) and follows the scroll messages.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/vcl/Controls.h"
@@ -561,15 +562,19 @@ public:
     // The text as far as it reads as an integer ("" and no digits: 0).
     static Integer TextToInteger(const UnicodeString& AText);
 
-protected:
-    Integer Compare(TORVOVirtualLVItem* A, TORVOVirtualLVItem* B);
-
 private:
+    // The items at I and J by group, then by their keys.
+    Integer CompareAt(TORVOVirtualLVItem** AItems, Integer I, Integer J) const;
+
     TORVOVirtualCustomListView* FListView;
     Integer FColumn;
     bool FAscending;
     TORVOVirtualListSortType FType = vlstString;
     bool FHasColumn = false;
+    // The sort column's key of each item, made once and moved with its item:
+    // its number, or its text's collation key.
+    std::vector<Integer> FNumbers;
+    std::vector<std::string> FTexts;
 };
 
 using TORVOVirtualListViewCharEvent = TEvent<void(TObject* Sender, char16_t AChar)>;

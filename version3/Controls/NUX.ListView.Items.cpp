@@ -1,5 +1,7 @@
 // The list view's data: columns, items, groups, options and sort helpers.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/os/Locale.h"
 #include "platform/rtl/NumberText.h"
@@ -897,6 +899,56 @@ TNUXListViewSortHelper::TNUXListViewSortHelper(TNUXListViewColumns* AColumns)
 {
     for (TNUXListViewColumn* column : AColumns->SortList())
         FKeys.push_back({column->Index(), column->SortType(), column->SortDirection() == 2});
+}
+
+bool TNUXListViewSortHelper::SortList(TNUXListViewItems* AItems)
+{
+    // Per sort column, each item's number, its text's collation key, or for
+    // the natural order its text; compared as CompareItems compares the texts.
+    struct TColumnKeys {
+        std::vector<Int64> Numbers;
+        std::vector<std::string> Collated;
+        std::vector<UnicodeString> Texts;
+    };
+    const Integer count = AItems->Count();
+    std::vector<TColumnKeys> columns(FKeys.size());
+    UnicodeString text;
+    for (size_t k = 0; k < FKeys.size(); ++k)
+        for (Integer i = 0; i < count; ++i) {
+            AItems->GetItem(i)->GetText(FKeys[k].Index, text);
+            switch (FKeys[k].SortType) {
+            case vlstInteger: columns[k].Numbers.push_back(IntegerOfText(text)); break;
+            case vlstHybrid: columns[k].Texts.push_back(text); break;
+            default: columns[k].Collated.push_back(LocaleSortKey(text, false)); break;
+            }
+        }
+    auto compare = [&](Integer A, Integer B) {
+        for (size_t k = 0; k < FKeys.size(); ++k) {
+            const TColumnKeys& c = columns[k];
+            const size_t a = size_t(A), b = size_t(B);
+            int result;
+            switch (FKeys[k].SortType) {
+            case vlstInteger: result = (c.Numbers[a] > c.Numbers[b]) - (c.Numbers[a] < c.Numbers[b]); break;
+            case vlstHybrid: result = StrCmpLogicalW(c.Texts[a], c.Texts[b]); break;
+            default: result = c.Collated[a].compare(c.Collated[b]); break;
+            }
+            if (result != 0)
+                return FKeys[k].Descending ? result > 0 : result < 0;
+        }
+        return false;
+    };
+    std::vector<Integer> order(static_cast<size_t>(count));
+    for (Integer i = 0; i < count; ++i)
+        order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), compare);
+    void** list = AItems->List();
+    const std::vector<void*> before(list, list + count);
+    bool moved = false;
+    for (Integer i = 0; i < count; ++i) {
+        list[i] = before[size_t(order[size_t(i)])];
+        moved = moved || order[size_t(i)] != i;
+    }
+    return moved;
 }
 
 Integer TNUXListViewSortHelper::Compare(TNUXListViewItem* AItem1, TNUXListViewItem* AItem2)

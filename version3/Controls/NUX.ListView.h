@@ -576,6 +576,8 @@ public:
     // A copy of the columns' sort list.
     explicit TNUXListViewSortHelper(TNUXListViewColumns* AColumns);
     Integer Compare(TNUXListViewItem* AItem1, TNUXListViewItem* AItem2) override;
+    // In Compare's order, by keys made once per item rather than per comparison.
+    bool SortList(TNUXListViewItems* AItems) override;
 
 private:
     struct TKey {

@@ -295,6 +295,11 @@ UnicodeString AnsiToWideString(std::string_view S) { return AnsiToWideString(S, 
 
 UnicodeString AnsiToWideString(std::string_view S, Cardinal ACodePage) { return AnsiToUnicode(S, ACodePage); }
 
+bool WideToAnsiStringExactly(std::u16string_view S, AnsiString& ABytes)
+{
+    return UnicodeToAnsiExactly(S, DefaultCodePage, ABytes);
+}
+
 bool WideHasNonAnsiChars(std::u16string_view S) { return AnsiToUnicode(UnicodeToAnsi(S, 1250), 1250) != S; }
 
 bool IsUTF8(std::string_view S)

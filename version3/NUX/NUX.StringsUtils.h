@@ -103,6 +103,8 @@ AnsiString WideToAnsiString(std::u16string_view S);
 AnsiString WideToAnsiString(std::u16string_view S, Cardinal ACodePage);
 UnicodeString AnsiToWideString(std::string_view S);
 UnicodeString AnsiToWideString(std::string_view S, Cardinal ACodePage);
+// S in the library's code page when the page holds every character of it.
+bool WideToAnsiStringExactly(std::u16string_view S, AnsiString& ABytes);
 // True when S does not survive a round trip through code page 1250.
 bool WideHasNonAnsiChars(std::u16string_view S);
 

@@ -429,9 +429,19 @@ TKUBFileInfoKeeper::TKUBFileInfoKeeper() : FInfo(std::make_unique<TKUBFileInfo>(
 
 UnicodeString TKUBFileInfoUtils::GetFileTitle(const TKUBCustomFileInfo* AInfo)
 {
-    if (!AInfo->Title().empty())
-        return AInfo->Artist().empty() ? AInfo->Title() : AInfo->Artist() + u" - " + AInfo->Title();
-    return WideExtractFileName(AInfo->FileName());
+    UnicodeString title;
+    AppendFileTitle(AInfo, title);
+    return title;
+}
+
+void TKUBFileInfoUtils::AppendFileTitle(const TKUBCustomFileInfo* AInfo, UnicodeString& AText)
+{
+    if (AInfo->Title().empty())
+        AText += WideExtractFileName(AInfo->FileName());
+    else if (AInfo->Artist().empty())
+        AText += AInfo->Title();
+    else
+        AText.append(AInfo->Artist()).append(u" - ").append(AInfo->Title());
 }
 
 } // namespace v3

@@ -227,6 +227,8 @@ public:
     TKUBFileInfoUtils() = delete;
     // "Artist - Title", the title alone, else the file's name without its folder.
     static UnicodeString GetFileTitle(const TKUBCustomFileInfo* AInfo);
+    // The same, appended to AText.
+    static void AppendFileTitle(const TKUBCustomFileInfo* AInfo, UnicodeString& AText);
 };
 
 } // namespace v3

@@ -74,9 +74,12 @@ TORVOM3UPlaylistWriter::TORVOM3UPlaylistWriter(const UnicodeString& AFileName, b
 void TORVOM3UPlaylistWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer)
 {
     const Cardinal duration = AItem->StreamInfo.Duration;
-    const UnicodeString seconds = duration != 0 ? UIntToStr(duration / 1000) : UnicodeString(u"-1");
-    WriteLine(u"#EXTINF:" + seconds + u"," + PlaylistSingleLine(TKUBFileInfoUtils::GetFileTitle(AItem)));
-    WriteLine(PlaylistSingleLine(MakeFileName(AItem->FileName())));
+    UnicodeString& info = BeginLine();
+    info.append(u"#EXTINF:").append(duration != 0 ? UIntToStr(duration / 1000) : UnicodeString(u"-1")).append(u",");
+    TKUBFileInfoUtils::AppendFileTitle(AItem, info);
+    EndSingleLine();
+    AppendFileName(AItem->FileName(), BeginLine());
+    EndSingleLine();
 }
 
 const TUnit ORVOPlaylistsFormatsM3UUnit = {

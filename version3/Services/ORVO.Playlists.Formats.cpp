@@ -130,7 +130,30 @@ void TORVOCustomPlaylistFormatWriter::WriteCustomData(Integer AIndex, Integer AV
 
 UnicodeString TORVOCustomPlaylistFormatWriter::MakeFileName(const UnicodeString& AName) const
 {
-    return FAbsolutePaths ? AName : MakeRelativeFileName(AName, WideExtractFilePath(FFileName));
+    UnicodeString name;
+    AppendFileName(AName, name);
+    return name;
+}
+
+void TORVOCustomPlaylistFormatWriter::AppendFileName(const UnicodeString& AName, UnicodeString& AText) const
+{
+    if (FAbsolutePaths)
+        AText += AName;
+    else
+        AText += MakeRelativeFileName(AName, WideExtractFilePath(FFileName));
+}
+
+UnicodeString& TORVOCustomPlaylistFormatWriter::BeginLine()
+{
+    FLineStart = FText.size();
+    return FText;
+}
+
+void TORVOCustomPlaylistFormatWriter::EndSingleLine()
+{
+    std::replace_if(FText.begin() + std::ptrdiff_t(FLineStart), FText.end(),
+                    [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    FText.append(u"\r\n");
 }
 
 AnsiString TORVOCustomPlaylistFormatWriter::GetBytes()
@@ -154,8 +177,8 @@ AnsiString TORVOCustomPlaylistFormatWriter::GetBytes()
     case teUTF8:
         return "\xEF\xBB\xBF" + EncodeUTF8(FText);
     default: {
-        AnsiString bytes = WideToAnsiString(FText);
-        if (AnsiToWideString(bytes) == FText)
+        AnsiString bytes;
+        if (WideToAnsiStringExactly(FText, bytes))
             return bytes;
         return (MarksUTF8Fallback() ? "\xEF\xBB\xBF" : "") + EncodeUTF8(FText);
     }

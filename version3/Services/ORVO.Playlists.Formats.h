@@ -111,6 +111,12 @@ public:
 protected:
     // The name itself with AbsolutePaths, else relative to the file's folder.
     UnicodeString MakeFileName(const UnicodeString& AName) const;
+    void AppendFileName(const UnicodeString& AName, UnicodeString& AText) const;
+    // A line made in place in the text, without a copy of its parts: what is
+    // appended to the text that BeginLine gives until EndSingleLine is the
+    // line, whose own CR and LF become spaces, as PlaylistSingleLine makes them.
+    UnicodeString& BeginLine();
+    void EndSingleLine();
     // Written once, before the file is.
     virtual void WriteTrailer() {}
     // A text in ANSI that the page cannot hold is written as UTF-8 instead;
@@ -122,6 +128,7 @@ private:
     bool FAbsolutePaths;
     bool FFinished = false;
     UnicodeString FText;
+    size_t FLineStart = 0;
 };
 
 // An optional "-" and decimal digits within 64 bits; anything else is false.

@@ -1,5 +1,7 @@
 #include "version3/Services/ORVO.Playlists.Storage.h"
 
+#include <unordered_map>
+
 #include "platform/classes/Threads.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.FileUtils.h"
@@ -407,8 +409,20 @@ void TORVOPlaylistGroups::ValidateState()
     for (Integer i = Count() - 1; i >= 0; --i)
         if (GetItem(i)->Items()->Count() == 0)
             Delete(i);
-    for (Integer i = 0; i < Count(); ++i)
-        GetItem(i)->FSortPosition = GetItem(i)->Items()->First()->GetIndex();
+    // Each group's first member is found in one pass over the playlist, not
+    // by a search of the playlist per group.
+    std::unordered_map<const TORVOPlaylistItem*, TORVOPlaylistGroup*> firsts;
+    firsts.reserve(size_t(Count()));
+    for (Integer i = 0; i < Count(); ++i) {
+        GetItem(i)->FSortPosition = -1;
+        firsts.emplace(GetItem(i)->Items()->First(), GetItem(i));
+    }
+    TORVOPlaylistItems* items = FStorage->Items();
+    for (Integer i = 0, found = 0; i < items->Count() && found < Count(); ++i)
+        if (const auto first = firsts.find(items->GetItem(i)); first != firsts.end()) {
+            first->second->FSortPosition = i;
+            ++found;
+        }
     Sort([](void* A, void* B) {
         const Integer a = static_cast<TORVOPlaylistGroup*>(A)->FSortPosition;
         const Integer b = static_cast<TORVOPlaylistGroup*>(B)->FSortPosition;

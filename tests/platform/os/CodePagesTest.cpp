@@ -77,6 +77,31 @@ TEST(CodePagesTest, UnmappableCharactersBecomeOneQuestionMarkEach)
     }
 }
 
+// The one-pass conversion answers as the round trip through both directions
+// does, for every character of every single-byte page, and for texts of the
+// other kinds of page.
+TEST(CodePagesTest, ExactConversionAgreesWithTheRoundTrip)
+{
+    auto agrees = [](std::u16string_view text, Cardinal page) {
+        const std::string bytes = UnicodeToAnsi(text, page);
+        const bool roundTrips = AnsiToUnicode(bytes, page) == text;
+        std::string exact;
+        const bool exactly = UnicodeToAnsiExactly(text, page, exact);
+        EXPECT_EQ(exactly, roundTrips) << "page " << page << ", first unit " << int(text.empty() ? 0 : text[0]);
+        if (exactly && roundTrips) {
+            EXPECT_EQ(exact, bytes) << "page " << page;
+        }
+    };
+    for (Cardinal page : {874u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 1257u, 1258u, 20127u, 28591u})
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            const char16_t unit = char16_t(c);
+            agrees(std::u16string_view(&unit, 1), page);
+        }
+    for (const char16_t* text : {u"plain", u"\u00E9t\u00E9", u"\U0001F600", u"a\u4E00b", u""})
+        for (Cardinal page : {1252u, 932u, 936u, 65001u})
+            agrees(text, page);
+}
+
 TEST(CodePagesTest, DoubleBytePagesRoundTrip)
 {
     struct Case {

@@ -47,7 +47,12 @@ TEST_F(LocaleTest, ComparesInTheLocaleOrder)
         SCOPED_TRACE(StringToUtf8(c.A) + " / " + StringToUtf8(c.B));
         EXPECT_EQ(Sign(LocaleCompare(c.A, c.B, c.IgnoreCase)), c.Expected);
         EXPECT_EQ(Sign(LocaleCompare(c.B, c.A, c.IgnoreCase)), -c.Expected);
+        // Sort keys order the texts alike.
+        EXPECT_EQ(Sign(LocaleSortKey(c.A, c.IgnoreCase).compare(LocaleSortKey(c.B, c.IgnoreCase))), c.Expected);
     }
+    const UnicodeString longText(1000, u'x');
+    EXPECT_EQ(LocaleSortKey(longText + u"a", true), LocaleSortKey(UnicodeString(1000, u'X') + u"A", true));
+    EXPECT_LT(LocaleSortKey(longText + u"a", false), LocaleSortKey(longText + u"b", false));
     EXPECT_TRUE(AnsiSameText(u"Skin.XML", u"skin.xml"));
     EXPECT_FALSE(AnsiSameText(u"skin", u"skin\u200B"));
     EXPECT_LT(AnsiCompareStr(u"a", u"A"), 0);

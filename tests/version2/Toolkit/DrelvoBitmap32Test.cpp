@@ -183,6 +183,37 @@ TEST(V2DrelvoBitmap32Test, DrawingBlendsWithTheOpacity)
     }
 }
 
+// Every source alpha over assorted targets at each kind of opacity, in a
+// row whose length is not a multiple of four, comes out as one pixel's rule
+// gives it: (D x (255 - c) + S x c) shr 8 with c the alpha scaled by the
+// opacity; alpha 0 keeps the target's colour; the result is opaque.
+TEST(V2DrelvoBitmap32Test, EveryAlphaAndOpacityBlendsByThePixelRule)
+{
+    constexpr Integer Width = 259;
+    TDrelvoBitmap32 source;
+    source.SetSize(Width, 1);
+    for (Integer x = 0; x < Width; ++x)
+        source.Pixels()[x] = {Byte(x * 7), Byte(255 - x), Byte(x * 3), Byte(x % 256)};
+    auto target = [](Integer x) { return Cardinal(0x10000000u * Cardinal(x % 16) | (Cardinal(x * 0x010305) & 0xFFFFFF)); };
+    for (Integer opacity : {1, 100, 128, 254, 255}) {
+        TTestSurface s(Width, 1);
+        for (Integer x = 0; x < Width; ++x)
+            s.At(x, 0) = target(x);
+        source.DrawAlpha(s.DC, {0, 0, Width, 1}, opacity);
+        for (Integer x = 0; x < Width; ++x) {
+            const TMyPixel& p = source.Pixels()[x];
+            const Integer c = opacity > 254 ? p.rgbReserved : (opacity * p.rgbReserved) >> 8;
+            const Cardinal d = target(x);
+            auto channel = [&](Integer shift, Byte value) {
+                const Cardinal old = (d >> shift) & 0xFF;
+                return (p.rgbReserved == 0 ? old : (old * Cardinal(255 - c) + Cardinal(value) * Cardinal(c)) >> 8) << shift;
+            };
+            const Cardinal expected = 0xFF000000u | channel(16, p.rgbRed) | channel(8, p.rgbGreen) | channel(0, p.rgbBlue);
+            ASSERT_EQ(s.At(x, 0), expected) << "x " << x << ", opacity " << opacity;
+        }
+    }
+}
+
 TEST(V2DrelvoBitmap32Test, CopyModesAndNinePartFrames)
 {
     // Pixels numbered by their column: blue = x.
