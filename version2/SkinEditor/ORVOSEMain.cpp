@@ -36,6 +36,7 @@
 #include "version2/Toolkit/DrelvoEngine.h"
 #include "version2/Toolkit/DrelvoEditors.h"
 #include "version2/Toolkit/DrelvoLabel.h"
+#include "version2/Toolkit/MyDialogs.h"
 #include "version2/Toolkit/ORVOUtils.h"
 #include "platform/dock/DockBars.h"
 #include "version2/Toolkit/ORVOLangFile.h"
@@ -504,9 +505,29 @@ bool TORVOSEMainForm::Open(const UnicodeString& AFileName)
                     MB_OK | MB_ICONERROR);
         return false;
     }
+    // What the window shows comes back should the package fail while it is
+    // applied; a skin that cannot even be collected comes back empty.
+    TMemoryStream shown;
+    try {
+        TOwned<TORVOSEOVK3SaveHelper> helper(New<TORVOSEOVK3SaveHelper>(FFileName));
+        CollectSkin(helper.get());
+        helper->Package()->SaveToStream(&shown);
+    } catch (const Exception&) {
+        shown.SetSize(0);
+    }
+    try {
+        Apply(package.get());
+    } catch (const Exception& e) {
+        shown.SetPosition(0);
+        TOwned<TORVOSkinPackage> previous(New<TORVOSkinPackage>(false));
+        previous->LoadFromStream(&shown);
+        Apply(previous.get());
+        MessageBoxW(Handle(), u"The skin \"" + AFileName + u"\" was not opened: " + e.Message(), EditorTitle(),
+                    MB_OK | MB_ICONERROR);
+        return false;
+    }
     FFileName = AFileName;
     FHistory.Add(AFileName);
-    Apply(package.get());
     FModified = false;
     UpdateCaption();
     return true;
@@ -528,19 +549,36 @@ void TORVOSEMainForm::Apply(TORVOSkinPackage* APackage)
         SetPlaylistUndocked(false);
         ModeChanged();
     }
-    SkinColors().Read(settings);
-    TOwned<TORVOStringListW> list(New<TORVOStringListW>());
-    settings->ReadCustomObjects(list.get());
-    LoadCustomObjects(list.get(), FFrames.Main);
-    list->Clear();
-    settings->ReadClones(list.get());
-    LoadClones(list.get(), FFrames.Main);
-    PopupMenuInfo()->LoadMenuSettings(settings);
-    ApplyPackage(FFrames, settings, changed);
-    FComments->Assign(APackage->Comments());
-    EmbeddedFonts()->LoadFonts(APackage);
+    // The main frame's tab and the tree also after a step that raised.
+    try {
+        ApplyObjects(APackage, changed);
+    } catch (...) {
+        FTabs->SetActiveFrame(FFrames.Main);
+        RefreshTree();
+        throw;
+    }
     FTabs->SetActiveFrame(FFrames.Main);
     RefreshTree();
+}
+
+// A name a clone or a custom object cannot take raises.
+void TORVOSEMainForm::ApplyObjects(TORVOSkinPackage* APackage, bool AModeChanged)
+{
+    IORVOSkinPackageInfo* settings = APackage->Info();
+    SkinColors().Read(settings);
+    TORVOSECustomDesktopFrame* const frames[] = {FFrames.Main, FFrames.Tray, FFrames.QuickFileInfo};
+    TOwned<TORVOStringListW> list(New<TORVOStringListW>());
+    settings->ReadCustomObjects(list.get());
+    for (TORVOSECustomDesktopFrame* frame : frames)
+        LoadCustomObjects(list.get(), frame);
+    list->Clear();
+    settings->ReadClones(list.get());
+    for (TORVOSECustomDesktopFrame* frame : frames)
+        LoadClones(list.get(), frame);
+    PopupMenuInfo()->LoadMenuSettings(settings);
+    ApplyPackage(FFrames, settings, AModeChanged);
+    FComments->Assign(APackage->Comments());
+    EmbeddedFonts()->LoadFonts(APackage);
 }
 
 // The all-in-one items and the warning show in that mode, Undock Playlist
@@ -554,21 +592,27 @@ void TORVOSEMainForm::ModeChanged()
     MenuItem(u"miUndockPlaylist")->SetChecked(false);
 }
 
-bool TORVOSEMainForm::SaveTo(const UnicodeString& AFileName)
+void TORVOSEMainForm::CollectSkin(TORVOSEOVK3SaveHelper* AHelper)
 {
     SetSelected(nullptr);
     RemoveEmptyVirtualObjects();
+    AHelper->SaveObjects(CollectSkinObjects(FFrames));
+    SaveVirtualObjects(AHelper->GetIni());
+    SkinColors().Write(AHelper);
+    AHelper->Package()->Comments()->Assign(FComments.get());
+    PopupMenuInfo()->SaveMenuSettings(AHelper);
+    EmbeddedFonts()->SaveFonts(AHelper->Package());
+    AHelper->WriteModes(DesignerModes().AllInOneMode, DesignerModes().DisableResizing);
+}
+
+bool TORVOSEMainForm::SaveTo(const UnicodeString& AFileName)
+{
     const UnicodeString name = ChangeFileExt(AFileName, u".ovk2");
-    TOwned<TORVOSEOVK3SaveHelper> helper(New<TORVOSEOVK3SaveHelper>(name));
     TORVOSESaveStatistics statistics;
     try {
-        helper->SaveObjects(CollectSkinObjects(FFrames));
-        SaveVirtualObjects(helper->GetIni());
-        SkinColors().Write(helper.get());
-        helper->Package()->Comments()->Assign(FComments.get());
-        PopupMenuInfo()->SaveMenuSettings(helper.get());
-        EmbeddedFonts()->SaveFonts(helper->Package());
-        helper->Save(DesignerModes().AllInOneMode, DesignerModes().DisableResizing);
+        TOwned<TORVOSEOVK3SaveHelper> helper(New<TORVOSEOVK3SaveHelper>(name));
+        CollectSkin(helper.get());
+        helper->Package()->SaveToFile(name);
         helper->GetStatistics(statistics);
     } catch (const Exception& e) {
         MessageBoxW(Handle(), u"The skin \"" + name + u"\" was not saved: " + e.Message(), EditorTitle(),
@@ -592,7 +636,9 @@ bool TORVOSEMainForm::SaveAs()
     dialog->SetDefaultExt(u".ovk2");
     dialog->SetFilter(u"ORVO Skins v2 (*.ovk2)|*.ovk2;");
     dialog->SetOptions(dialog->Options() | OFN_OVERWRITEPROMPT);
-    return dialog->Execute(Handle()) && SaveTo(dialog->FileName());
+    const UnicodeString name = ExecuteSaveDialog(
+        dialog.get(), Handle(), [](const UnicodeString& AName, Integer) { return ChangeFileExt(AName, u".ovk2"); });
+    return !name.empty() && SaveTo(name);
 }
 
 bool TORVOSEMainForm::QuerySave()

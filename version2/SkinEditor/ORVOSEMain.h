@@ -19,6 +19,7 @@ class TDrelvoLabel;
 class TDrelvoPanel;
 class TORVOSkinComments;
 class TORVOSkinPackage;
+class TORVOSEOVK3SaveHelper;
 class TORVOSEDesktopTabs;
 class TORVOSEHookHelper;
 class TORVOSEObjectTree;
@@ -101,8 +102,9 @@ public:
     // The skin mode dialog; false when it was cancelled.
     bool AskForMode();
     void NewSkin(bool AAllInOne);
-    // A file that cannot be read is named in an error; the skin, its name and
-    // the history stay as they were.
+    // A file that cannot be read, or a package that fails while it is
+    // applied, is named in an error; the skin, its name and the history stay
+    // as they were.
     bool Open(const UnicodeString& AFileName);
     // Always as ".ovk2"; the name, the history and the modified flag change
     // only once the file is written.
@@ -183,7 +185,11 @@ private:
 
     // ORVOSEMain.cpp: the panels and the selection.
     void CreatePanels();
+    // Raises when a step fails, the main frame's tab selected all the same.
     void Apply(TORVOSkinPackage* APackage);
+    void ApplyObjects(TORVOSkinPackage* APackage, bool AModeChanged);
+    // The skin into the helper's package as a save writes it.
+    void CollectSkin(TORVOSEOVK3SaveHelper* AHelper);
     void ModeChanged();
     void UpdateCaption();
     void FormCloseQuery(TObject*, bool& ACanClose);

@@ -7,8 +7,10 @@
 
 #include "platform/os/Files.h"
 #include "platform/os/Modules.h"
+#include "platform/gfx/Paint.h"
 
 #include "tests/support/DialogScript.h"
+#include "tests/support/TestData.h"
 #include "tests/support/TestFolder.h"
 #include "tests/version2/SkinEditor/ElementsTestSupport.h"
 #include "tests/version2/Toolkit/LangCompletenessSupport.h"
@@ -407,6 +409,59 @@ TEST_F(V2SkinDialogsTest, SkinInformationIsCopiedBackOnlyOnClose)
     EXPECT_FALSE(std::filesystem::exists(folder.Native("copy.png")));
     TDrelvoGDIPlusImage saved(folder.Path("copy.bmp"));
     EXPECT_EQ(saved.Width(), 120);
+}
+
+TColor PreviewPixel(TBitmap* ABitmap, Integer X, Integer Y) { return TColor(GetPixel(ABitmap->Canvas()->Handle(), X, Y)); }
+
+// Each kind of picture shows as it was loaded, fitted to 120 x 90, and is
+// stored and written so.
+TEST_F(V2SkinDialogsTest, APreviewPictureOfAnyKindKeepsItsColours)
+{
+    TTestFolder folder{"v2preview"};
+    TBitmap exact;
+    exact.SetPixelFormat(pf24bit);
+    exact.SetSize(120, 90);
+    exact.Canvas()->Brush()->SetColor(clRed);
+    exact.Canvas()->FillRect({0, 0, 120, 90});
+    exact.Canvas()->Brush()->SetColor(clBlue);
+    exact.Canvas()->FillRect({60, 45, 120, 90});
+    exact.SaveToFile(folder.Path("exact.bmp"));
+    const std::string gfx = TestDataFolder() + "/gfx/";
+    // The 5 x 3 pattern: red at its top left, blue third in the first row.
+    const struct {
+        UnicodeString File;
+        TPoint Red, Blue;
+    } cases[] = {
+        {Utf8ToString(gfx + "pattern.png"), {12, 15}, {60, 15}},
+        {Utf8ToString(gfx + "pattern-rgb.png"), {12, 15}, {60, 15}},
+        {Utf8ToString(gfx + "pattern-24.bmp"), {12, 15}, {60, 15}},
+        {folder.Path("exact.bmp"), {10, 10}, {100, 80}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(StringToUtf8(c.File));
+        TORVOSkinComments comments(nullptr);
+        Run({[&] {
+            auto* form = Modal<TORVOSESkinInfoForm>();
+            ASSERT_TRUE(form->LoadPreview(c.File));
+            TORVOTexture* picture = form->PreviewPicture();
+            EXPECT_EQ(picture->Width(), 120);
+            EXPECT_EQ(picture->Height(), 90);
+            EXPECT_EQ(PreviewPixel(picture, c.Red.X, c.Red.Y), clRed);
+            EXPECT_EQ(PreviewPixel(picture, c.Blue.X, c.Blue.Y), clBlue);
+            EXPECT_TRUE(form->SavePreview(folder.Path("saved.bmp")));
+            Click(form->CloseButton());
+        }});
+        ASSERT_TRUE(EditSkinInfo(&comments));
+        EXPECT_EQ(PreviewPixel(comments.Preview(), c.Red.X, c.Red.Y), clRed) << "stored as shown";
+        TORVOTexture saved;
+        std::ifstream file(folder.Native("saved.bmp"), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes.data(), Int64(bytes.size()));
+        stream.SetPosition(0);
+        saved.LoadFromStream(&stream);
+        EXPECT_EQ(PreviewPixel(&saved, c.Blue.X, c.Blue.Y), clBlue) << "written as shown";
+    }
 }
 
 TEST_F(V2SkinDialogsTest, AllInOneSettingsShowTheLastValuesAndTheSizesFollowTheirSwitch)
