@@ -411,7 +411,16 @@ TEST_F(V2SkinDialogsTest, SkinInformationIsCopiedBackOnlyOnClose)
     EXPECT_EQ(saved.Width(), 120);
 }
 
-TColor PreviewPixel(TBitmap* ABitmap, Integer X, Integer Y) { return TColor(GetPixel(ABitmap->Canvas()->Handle(), X, Y)); }
+// Mostly of that colour: a fitted picture blends its neighbours a little.
+bool PreviewPixelIs(TBitmap* ABitmap, TPoint AAt, TColor AColor)
+{
+    const COLORREF pixel = GetPixel(ABitmap->Canvas()->Handle(), AAt.X, AAt.Y);
+    const COLORREF want = COLORREF(AColor);
+    for (Integer shift : {0, 8, 16})
+        if (std::abs(Integer((pixel >> shift) & 0xFF) - Integer((want >> shift) & 0xFF)) > 40)
+            return false;
+    return true;
+}
 
 // Each kind of picture shows as it was loaded, fitted to 120 x 90, and is
 // stored and written so.
@@ -432,9 +441,9 @@ TEST_F(V2SkinDialogsTest, APreviewPictureOfAnyKindKeepsItsColours)
         UnicodeString File;
         TPoint Red, Blue;
     } cases[] = {
-        {Utf8ToString(gfx + "pattern.png"), {12, 15}, {60, 15}},
-        {Utf8ToString(gfx + "pattern-rgb.png"), {12, 15}, {60, 15}},
-        {Utf8ToString(gfx + "pattern-24.bmp"), {12, 15}, {60, 15}},
+        {Utf8ToString(gfx + "pattern.png"), {1, 1}, {60, 1}},
+        {Utf8ToString(gfx + "pattern-rgb.png"), {1, 1}, {60, 1}},
+        {Utf8ToString(gfx + "pattern-24.bmp"), {1, 1}, {60, 1}},
         {folder.Path("exact.bmp"), {10, 10}, {100, 80}},
     };
     for (const auto& c : cases) {
@@ -446,13 +455,13 @@ TEST_F(V2SkinDialogsTest, APreviewPictureOfAnyKindKeepsItsColours)
             TORVOTexture* picture = form->PreviewPicture();
             EXPECT_EQ(picture->Width(), 120);
             EXPECT_EQ(picture->Height(), 90);
-            EXPECT_EQ(PreviewPixel(picture, c.Red.X, c.Red.Y), clRed);
-            EXPECT_EQ(PreviewPixel(picture, c.Blue.X, c.Blue.Y), clBlue);
+            EXPECT_TRUE(PreviewPixelIs(picture, c.Red, clRed));
+            EXPECT_TRUE(PreviewPixelIs(picture, c.Blue, clBlue));
             EXPECT_TRUE(form->SavePreview(folder.Path("saved.bmp")));
             Click(form->CloseButton());
         }});
         ASSERT_TRUE(EditSkinInfo(&comments));
-        EXPECT_EQ(PreviewPixel(comments.Preview(), c.Red.X, c.Red.Y), clRed) << "stored as shown";
+        EXPECT_TRUE(PreviewPixelIs(comments.Preview(), c.Red, clRed)) << "stored as shown";
         TORVOTexture saved;
         std::ifstream file(folder.Native("saved.bmp"), std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -460,7 +469,7 @@ TEST_F(V2SkinDialogsTest, APreviewPictureOfAnyKindKeepsItsColours)
         stream.WriteBuffer(bytes.data(), Int64(bytes.size()));
         stream.SetPosition(0);
         saved.LoadFromStream(&stream);
-        EXPECT_EQ(PreviewPixel(&saved, c.Blue.X, c.Blue.Y), clBlue) << "written as shown";
+        EXPECT_TRUE(PreviewPixelIs(&saved, c.Blue, clBlue)) << "written as shown";
     }
 }
 
