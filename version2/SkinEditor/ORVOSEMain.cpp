@@ -10,6 +10,7 @@
 #include "platform/win/MessageCore.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "version2/SkinEditor/ORVO2SkinElements.h"
 #include "version2/SkinEditor/ORVOLayout.h"
@@ -41,6 +42,7 @@
 #include "platform/dock/DockBars.h"
 #include "version2/Toolkit/ORVOLangFile.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <unistd.h>
@@ -74,7 +76,13 @@ public:
     explicit TMainDesigner(TORVOSEMainForm* AForm) : FForm(AForm) {}
     TColor GetDesktopColor() override { return FForm->Settings().DesktopColor; }
     IORVOSESkinObject* GetSelected() override { return FForm->Selected(); }
-    void SetSelected(IORVOSESkinObject* AObject) override { FForm->SetSelected(AObject); }
+    // Picked on the desktop: the window takes the keyboard for the arrows.
+    void SetSelected(IORVOSESkinObject* AObject) override
+    {
+        FForm->SetSelected(AObject);
+        if (AObject)
+            FForm->TakeKeyboard();
+    }
     void RefreshTree() override { FForm->RefreshTree(); }
 
 private:
@@ -204,7 +212,10 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASetti
     RegisterComponentInfos();
     RegisterTexturePropertyEditor();
     RegisterFontPropertyEditors();
+    const Integer firstInfoItem = FObjectMenu->Items()->Count();
     AddComponentInfoItems(FObjectMenu->Items());
+    for (Integer i = firstInfoItem; i < FObjectMenu->Items()->Count(); ++i)
+        WatchCreateItem(FObjectMenu->Items()->Items(i));
     // Its items just added are painted as the menu's others.
     MenuPainter()->Attach(FObjectMenu, nullptr);
     BuildLanguageMenu();
@@ -308,6 +319,12 @@ void TORVOSEMainForm::ApplySettings()
     if (FSettings.HasWndPos) {
         SetBoundsRect(FSettings.WndPos);
         FitFormToDesktop(this, false);
+    } else if (TMonitor* primary = Screen->PrimaryMonitor()) {
+        // First start: the whole window, title bar included, on the screen.
+        const TRect area = primary->WorkareaRect();
+        SetBounds(area.Left + std::max(0, (area.Width() - Width()) / 2),
+                  area.Top + std::max(0, (area.Height() - Height()) / 2), std::min(Width(), area.Width()),
+                  std::min(Height(), area.Height()));
     }
     if (FSettings.Maximized)
         SetWindowState(wsMaximized);
@@ -404,20 +421,12 @@ void TORVOSEMainForm::SetSelected(IORVOSESkinObject* AObject)
         return;
     IORVOSESkinObject* old = FSelected;
     FSelected = AObject;
-    FProperties->Clear();
     FPropertiesCaption->SetCaption(AObject ? GetLangMessage(3) + AObject->GetControl()->Name() : UnicodeString());
-    if (AObject) {
-        FProperties->LoadObject(AObject);
-        TORVOSECustomDesktopFrame* frame = FTabs->ActiveFrame();
-        if (frame && !frame->AllowsParentChange())
-            FProperties->DeleteProperty(u"Parent");
-    }
+    LoadProperties();
     // The arrows move what was picked on the desktop, not the caret of the
     // edit that had the focus.
-    if (AObject && EditingText()) {
-        SetActiveControl(nullptr);
-        ::SetFocus(Handle());
-    }
+    if (AObject && EditingText())
+        TakeKeyboard();
     FHook->Attach(AObject ? AObject->GetControl() : nullptr);
     FTree->SelectControl(AObject ? AObject->GetControl() : nullptr);
     RefreshElementInfo();
@@ -425,6 +434,23 @@ void TORVOSEMainForm::SetSelected(IORVOSESkinObject* AObject)
         old->Invalidate();
     if (AObject)
         AObject->Invalidate();
+}
+
+void TORVOSEMainForm::TakeKeyboard()
+{
+    SetActiveControl(nullptr);
+    ::SetFocus(Handle());
+}
+
+void TORVOSEMainForm::LoadProperties()
+{
+    FProperties->Clear();
+    if (!FSelected)
+        return;
+    FProperties->LoadObject(FSelected);
+    TORVOSECustomDesktopFrame* frame = FTabs->ActiveFrame();
+    if (frame && !frame->AllowsParentChange())
+        FProperties->DeleteProperty(u"Parent");
 }
 
 void TORVOSEMainForm::RefreshTree()
@@ -478,6 +504,26 @@ UnicodeString TORVOSEMainForm::ElementInfo() const
 }
 
 void TORVOSEMainForm::RefreshElementInfo() { FElementInfo->SetCaption(ElementInfo()); }
+
+// The item and its choices first tell the window that an element came.
+void TORVOSEMainForm::WatchCreateItem(TMenuItem* AItem)
+{
+    if (AItem->OnClick()) {
+        FCreateClicks[AItem] = AItem->OnClick();
+        AItem->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::CreateElementClick));
+    }
+    for (Integer i = 0; i < AItem->Count(); ++i)
+        WatchCreateItem(AItem->Items(i));
+}
+
+// A new element is a change to save.
+void TORVOSEMainForm::CreateElementClick(TObject* Sender)
+{
+    const Integer before = VirtualObjects()->Count();
+    FCreateClicks[Sender](Sender);
+    if (VirtualObjects()->Count() != before)
+        FModified = true;
+}
 
 // --- Skins ---------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "version2/SkinEditor/ORVOSEDesktopFrames.h"
 #include "version2/SkinEditor/ORVOSEInterfaces.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,8 @@ public:
     IORVOSEDesigner* Designer() const { return FDesigner; }
     IORVOSESkinObject* Selected() const { return FSelected; }
     void SetSelected(IORVOSESkinObject* AObject);
+    // No control keeps the focus: keys reach the window's own commands.
+    void TakeKeyboard();
     // The object tree again, the selection kept.
     void RefreshTree();
     // "(left,top,right,bottom)\r\nwidth x height", empty without a selection.
@@ -182,6 +185,8 @@ private:
     void HomePageClick(TObject*);
     void ObjectCommandExecute(TObject* Sender);
     void MakeVisibleClick(TObject*);
+    void WatchCreateItem(TMenuItem* AItem);
+    void CreateElementClick(TObject* Sender);
 
     // ORVOSEMain.cpp: the panels and the selection.
     void CreatePanels();
@@ -198,6 +203,8 @@ private:
     // and Ctrl+V.
     bool EditingText();
     void RefreshElementInfo();
+    // The selection's rows, the "Parent" row only where the frame allows it.
+    void LoadProperties();
     void TreeSelect(TObject*, TORVOVirtualTreeViewNode* ANode);
     void TreeDblClick(TObject*, TORVOVirtualTreeViewNode* ANode, bool& AHandled);
     void PropertyChanged(TObject*, TORVOSEProperty* AProperty);
@@ -236,6 +243,8 @@ private:
     bool FModified = false;
     bool FStarted = false;
     TORVOSEHistory FHistory;
+    // The component infos' own clicks behind the object menu's items.
+    std::map<TObject*, TNotifyEvent> FCreateClicks;
 };
 
 } // namespace v2

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include <sys/fsuid.h>
@@ -43,6 +44,7 @@
 #include "version2/Toolkit/DrelvoLabel.h"
 #include "version2/Toolkit/ORVOUtils.h"
 #include "version2/Toolkit/ORVOVirtualTreeView.h"
+#include "version2/SkinEditor/ORVOSESkinColors.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 #include "version2/SkinEditor/ORVOSkinPackage.h"
 #include "version2/SkinEditor/ORVOSkinPackageInfo.h"
@@ -430,6 +432,80 @@ TEST_F(V2MainFormTest, SaveAsAsksAboutTheNameItWrites)
         EXPECT_FALSE(FileExists(Folder.Path("x..ovk2")));
     }
     AnswerMessageBoxes(mrCancel);
+}
+
+// A package's entries by lower-case name (as they are found), their bytes
+// beside.
+std::map<std::string, std::string> EntriesOf(const UnicodeString& AFile)
+{
+    std::map<std::string, std::string> entries;
+    TOwned<TORVOSkinPackage> package(New<TORVOSkinPackage>(false));
+    if (package->LoadFromFile(AFile))
+        for (Integer i = 0; i < package->Files()->Count(); ++i) {
+            std::string name = package->Files()->Items(i)->Name();
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            entries[name] = package->Files()->Items(i)->Data();
+        }
+    return entries;
+}
+
+// Opened and saved with no change, a version 2 package keeps the bytes of
+// every entry the editor takes from it (the settings and the alias table
+// are written anew), and saved again holds the same entries and bytes.
+TEST_F(V2MainFormTest, APackageOpenedAndSavedUnchangedKeepsItsEntriesAndBytes)
+{
+    Start();
+    const std::string data = TestDataFolder();
+    Integer kept = 0;
+    for (const char* name : {"skins/skin-p1.ovk2", "skins/skin-p2.ovk2", "skins/skin-p3.ovk2", "version2/saved-p3.ovk2",
+                             "version2/alias-cycle.ovk2", "version2/same-hash.ovk2"}) {
+        SCOPED_TRACE(name);
+        const UnicodeString fixture = Utf8ToString(data + "/" + name);
+        ASSERT_TRUE(Form->Open(fixture));
+        ASSERT_TRUE(Form->SaveTo(Folder.Path("once.ovk2")));
+        const auto once = EntriesOf(Folder.Path("once.ovk2"));
+        for (const auto& [entry, bytes] : EntriesOf(fixture))
+            if (auto saved = once.find(entry); saved != once.end() && entry != "main.ini" && entry != "links.system") {
+                EXPECT_EQ(saved->second, bytes) << entry;
+                ++kept;
+            }
+        ASSERT_TRUE(Form->Open(Folder.Path("once.ovk2")));
+        ASSERT_TRUE(Form->SaveTo(Folder.Path("twice.ovk2")));
+        EXPECT_EQ(EntriesOf(Folder.Path("twice.ovk2")), once);
+    }
+    // The editor's own package: every entry comes back as it was.
+    Form->NewSkin(false);
+    ASSERT_TRUE(Form->SaveTo(Folder.Path("own.ovk2")));
+    ASSERT_TRUE(Form->Open(Folder.Path("own.ovk2")));
+    ASSERT_TRUE(Form->SaveTo(Folder.Path("own-again.ovk2")));
+    EXPECT_EQ(EntriesOf(Folder.Path("own-again.ovk2")), EntriesOf(Folder.Path("own.ovk2")));
+    EXPECT_GT(kept, 0);
+}
+
+std::vector<uint32_t> PixelsOf(TBitmap* ABitmap)
+{
+    std::vector<uint32_t> pixels;
+    if (ABitmap->PixelFormat() != pf32bit)
+        return pixels;
+    for (Integer y = 0; y < ABitmap->Height(); ++y) {
+        const auto* row = static_cast<const uint32_t*>(ABitmap->ScanLine(y));
+        pixels.insert(pixels.end(), row, row + ABitmap->Width());
+    }
+    return pixels;
+}
+
+// The popup menu's icons keep their transparency through a save.
+TEST_F(V2MainFormTest, TheMenuIconsPixelsAreEqualAfterASaveAndReopen)
+{
+    Start();
+    PopupMenuInfo()->ResetImageList();
+    const std::vector<uint32_t> before = PixelsOf(PopupMenuInfo()->ImageList());
+    ASSERT_FALSE(before.empty()) << "a 32-bit image list";
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](uint32_t p) { return p >> 24 == 0; }));
+    ASSERT_TRUE(Form->SaveTo(Folder.Path("icons.ovk2")));
+    Form->NewSkin(true);
+    ASSERT_TRUE(Form->Open(Folder.Path("icons.ovk2")));
+    EXPECT_EQ(PixelsOf(PopupMenuInfo()->ImageList()), before);
 }
 
 std::string ReadBytes(const std::string& APath)
