@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/os/Modules.h"
+#include "platform/gfx/Paint.h"
 #include "platform/dock/DockBars.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
@@ -56,6 +57,7 @@
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 #include "version2/SkinEditor/ORVOSETextureEditor.h"
 #include "version2/SkinEditor/ORVOSkinPackage.h"
+#include "version2/SkinEditor/ORVOSkinPackageInfo.h"
 #include "version2/SkinEditor/ORVOSkinRuntime.h"
 #include "version2/Toolkit/DrelvoButtons.h"
 #include "version2/Toolkit/DrelvoColorCtrls.h"
@@ -1313,6 +1315,217 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
         EXPECT_TRUE(layoutBox && layoutBox->SaveLayout().find(StringToUtf8(*containerName)) != std::string::npos);
         EXPECT_NE(SkinContainers()->Find(*containerName), nullptr) << StringToUtf8(*containerName);
         EXPECT_EQ(EmbeddedFonts()->Count(), 1);
+        Main->Close();
+        return true;
+    });
+    RunProgram();
+}
+
+// What a designer met and the window now does: a first start on the screen,
+// the keyboard after a click on the desktop, the list after a paste, a new
+// element to save, Save As's question, a skin that fails to open, a preview
+// picture.
+class V2DesignerX11Test : public V2EndToEndX11Test {
+protected:
+    // The question box's button of that caption, pressed by the pointer.
+    void Answer(const std::string& AName, const UnicodeString& AButton)
+    {
+        Click(AName, [AButton] {
+            auto* box = Shown<TMyMessageForm>();
+            TDrelvoButton* button = box ? ButtonOf(box, AButton) : nullptr;
+            return button ? CenterOf(button) : Nowhere;
+        });
+        Step(AName + ": closed", [] { return !Shown<TMyMessageForm>(); });
+    }
+    // The file dialog that a command opened, the name typed, Return.
+    void TypeFileName(const std::string& AName, const std::string& APath)
+    {
+        Step(AName + ": the file dialog", [] {
+            auto* dialog = Shown<TMyFileDialogForm>();
+            return dialog && dialog->NameEdit()->Focused() && GetActiveWindow() == dialog->Handle();
+        });
+        Step(AName + ": the name typed", [APath] {
+            Shown<TMyFileDialogForm>()->NameEdit()->SetText(u"");
+            for (char c : APath)
+                X11TestTypeCharacter(c);
+            return true;
+        });
+        Press(AName + ": Return", KeyReturn);
+    }
+};
+
+TEST_F(V2DesignerX11Test, TheMendsOnTheDesignersPath)
+{
+    Click("the mode dialog's Ok", [] {
+        auto* mode = Shown<TORVOSEModeForm>();
+        return mode ? CenterOf(mode->OkButton()) : Nowhere;
+    });
+    Step("the template shown", [this] { return !Shown<TORVOSEModeForm>() && SkinShown(); });
+
+    // --- The first start: the window whole on the primary monitor's work area.
+    Step("centred on the work area", [this] {
+        const TRect area = Screen->PrimaryMonitor()->WorkareaRect();
+        const TRect r = Main->BoundsRect();
+        EXPECT_GE(r.Top, area.Top) << "the title bar on the screen";
+        EXPECT_LE(std::abs((r.Left - area.Left) - (area.Right - r.Right)), 1);
+        EXPECT_LE(std::abs((r.Top - area.Top) - (area.Bottom - r.Bottom)), 1);
+        X11Screenshot("orvo2se-designer-first-start");
+        return true;
+    });
+
+    // --- A new element marks an unchanged skin modified.
+    auto labels = std::make_shared<Integer>();
+    auto createLabel = [this] { return Main->ObjectMenu()->Items()->Find(u"Create TextLabel Element"); };
+    Click("select HideBtn", [this] { return CenterOf(Element(u"HideBtn")); });
+    Step("HideBtn selected, nothing changed", [this] {
+        if (SelectedControl() != Element(u"HideBtn"))
+            return false;
+        EXPECT_FALSE(Main->Modified());
+        return true;
+    });
+    SubmenuCommand(
+        "Create TextLabel Element",
+        [this, labels] {
+            *labels = VirtualObjects()->Count();
+            const TPoint p = CenterOf(Element(u"HideBtn"));
+            X11TestMoveTo(p.X, p.Y);
+            E2EPointerRightButton(true);
+            E2EPointerRightButton(false);
+        },
+        [this] { return Main->ObjectMenu()->Items(); }, createLabel,
+        [createLabel] { return createLabel()->Find(u"Title Label"); });
+    Step("the label made, the skin modified", [this, labels] {
+        if (VirtualObjects()->Count() != *labels + 1)
+            return false;
+        EXPECT_TRUE(Main->Modified()) << "a change to save";
+        return true;
+    });
+
+    // --- After a click in the property list, a click on the desktop takes
+    // the keyboard: Ctrl+Down moves the element.
+    Click("select iArtist", [this] { return CenterOf(Element(u"iArtist")); });
+    Click("a property row", [this] {
+        return SelectedControl() == Element(u"iArtist") ? RowPoint(Main->Properties(), 1) : Nowhere;
+    });
+    Step("the list has the focus", [this] { return Main->Properties()->Focused(); });
+    auto top = std::make_shared<Integer>();
+    Click("select iTitle on the desktop", [this, top] {
+        *top = Element(u"iTitle")->Top();
+        return CenterOf(Element(u"iTitle"));
+    });
+    Step("iTitle selected", [this] { return SelectedControl() == Element(u"iTitle"); });
+    Press("Ctrl+Down", KeyDown, {KeyControl});
+    Step("iTitle moved down", [this, top] { return Element(u"iTitle")->Top() == *top + 5; });
+
+    // --- Paste parameters: the list shows the pasted alignment.
+    Step("iTitle centred", [this] {
+        static_cast<TORVOSETextLabel*>(Element(u"iTitle"))->TextAlign = 2;
+        return true;
+    });
+    Press("Ctrl+C", 'c', {KeyControl});
+    Click("select iArtist for the paste", [this] { return CenterOf(Element(u"iArtist")); });
+    Step("iArtist selected", [this] {
+        if (SelectedControl() != Element(u"iArtist"))
+            return false;
+        return PropertyText(u"TextAlign") != u"" ;
+    });
+    auto before = std::make_shared<UnicodeString>();
+    Step("iArtist's alignment noted", [this, before] {
+        *before = PropertyText(u"TextAlign");
+        return true;
+    });
+    Press("Ctrl+V", 'v', {KeyControl});
+    Step("the list shows the paste", [this, before] {
+        if (static_cast<TORVOSETextLabel*>(Element(u"iArtist"))->TextAlign != 2)
+            return false;
+        EXPECT_NE(PropertyText(u"TextAlign"), *before);
+        X11Screenshot("orvo2se-designer-pasted");
+        return true;
+    });
+
+    // --- Save As with a name typed bare: the question is about "x.ovk2".
+    Step("an older x.ovk2", [this] {
+        std::ofstream(Folder / "x.ovk2") << "old";
+        return true;
+    });
+    Press("Ctrl+S", KeyS, {KeyControl});
+    TypeFileName("Save As x", (Folder / "x").string());
+    Step("the question about x.ovk2", [] {
+        auto* box = Shown<TMyMessageForm>();
+        if (!box)
+            return false;
+        X11Screenshot("orvo2se-designer-overwrite");
+        return true;
+    });
+    Answer("No", u"No");
+    Step("nothing written", [this] {
+        EXPECT_EQ(ReadBytes(Folder / "x.ovk2"), "old");
+        EXPECT_FALSE(fs::exists(Folder / "x..ovk2"));
+        EXPECT_TRUE(Main->FileName().empty());
+        return true;
+    });
+    Press("Ctrl+S again", KeyS, {KeyControl});
+    TypeFileName("Save As y", (Folder / "y").string());
+    Step("saved as y.ovk2", [this] {
+        if (Shown<TMyFileDialogForm>() || Main->Modified())
+            return false;
+        EXPECT_EQ(Main->FileName(), Utf8ToString((Folder / "y.ovk2").string()));
+        EXPECT_FALSE(fs::exists(Folder / "y..ovk2"));
+        return true;
+    });
+
+    // --- A skin that fails while it is applied: told, and the window keeps
+    // its skin and its name.
+    Step("a skin with a clone no name can take", [this] {
+        TOwned<TORVOSkinPackage> package(New<TORVOSkinPackage>(false));
+        EXPECT_TRUE(package->LoadFromFile(Utf8ToString((Folder / "y.ovk2").string())));
+        package->Info()->Ini()->WriteString(u"Clones", u"PlayBtn", u"HideBtn");
+        package->SaveToFile(Utf8ToString((Folder / "bad.ovk2").string()));
+        return true;
+    });
+    Press("Ctrl+O", 'o', {KeyControl});
+    TypeFileName("Open bad.ovk2", (Folder / "bad.ovk2").string());
+    Step("the error names the file", [] {
+        auto* box = Shown<TMyMessageForm>();
+        if (!box)
+            return false;
+        X11Screenshot("orvo2se-designer-failed-open");
+        return true;
+    });
+    Answer("OK", u"OK");
+    Step("the skin and its name stay", [this] {
+        EXPECT_EQ(Main->FileName(), Utf8ToString((Folder / "y.ovk2").string()));
+        EXPECT_TRUE(SkinShown());
+        EXPECT_EQ(static_cast<TORVOSETextLabel*>(Element(u"iArtist"))->TextAlign, 2);
+        return true;
+    });
+
+    // --- The skin's preview picture shows as loaded.
+    BarCommand("Information about skin", 1,
+               [this] { return Main->MenuBar()->Menus(1)->Items()->Find(Main->Action(u"actSkinInfo")->Caption()); });
+    Click("the preview's Open", [] {
+        auto* info = Shown<TORVOSESkinInfoForm>();
+        return info ? CenterOf(info->OpenButton()) : Nowhere;
+    });
+    TypeFileName("the preview picture", TestDataFolder() + "/gfx/pattern.png");
+    Step("the preview shown", [] {
+        auto* info = Shown<TORVOSESkinInfoForm>();
+        if (!info || info->PreviewPicture()->Empty())
+            return false;
+        const COLORREF pixel = GetPixel(info->PreviewPicture()->Canvas()->Handle(), 1, 1);
+        EXPECT_GT(GetRValue(pixel), 200) << "red, not black";
+        X11Screenshot("orvo2se-designer-preview");
+        return true;
+    });
+    Click("the information's Close", [] {
+        auto* info = Shown<TORVOSESkinInfoForm>();
+        return info ? CenterOf(info->CloseButton()) : Nowhere;
+    });
+    Step("closed, quit", [this] {
+        if (Shown<TORVOSESkinInfoForm>())
+            return false;
+        Main->MarkModified();
+        Main->SaveTo(Main->FileName());
         Main->Close();
         return true;
     });
