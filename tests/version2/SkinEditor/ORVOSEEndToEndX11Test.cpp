@@ -22,6 +22,7 @@
 #include "platform/os/Modules.h"
 #include "platform/gfx/Paint.h"
 #include "platform/dock/DockBars.h"
+#include "platform/win/SystemSettings.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTree.h"
@@ -1521,11 +1522,107 @@ TEST_F(V2DesignerX11Test, TheMendsOnTheDesignersPath)
         auto* info = Shown<TORVOSESkinInfoForm>();
         return info ? CenterOf(info->CloseButton()) : Nowhere;
     });
-    Step("closed, quit", [this] {
-        if (Shown<TORVOSESkinInfoForm>())
+    Step("the information closed", [] { return !Shown<TORVOSESkinInfoForm>(); });
+
+    // --- The layout editor: a click or a move over the item itself changes
+    // nothing, and Esc leaves the layout as it was.
+    auto box = std::make_shared<TORVOSELayoutBox*>(nullptr);
+    auto layout = std::make_shared<AnsiString>();
+    auto copy = std::make_shared<AnsiString>();
+    auto containers = std::make_shared<Integer>();
+    auto layoutDialog = [] { return Shown<TORVOSELayoutEditForm>(); };
+    BarCommand("Layout", 1, u"miEditLayout");
+    Step("the layout box chosen", [box, layout, copy, containers] {
+        if (auto* chooser = Shown<TORVOSELayoutBoxChooser>()) {
+            if (GetActiveWindow() == chooser->Handle() && chooser->Chosen()) {
+                *box = chooser->Chosen();
+                const TPoint p = CenterOf(chooser->OkButton());
+                X11TestClickAt(p.X, p.Y);
+            }
             return false;
-        Main->MarkModified();
-        Main->SaveTo(Main->FileName());
+        }
+        auto* dialog = Shown<TORVOSELayoutEditForm>();
+        if (!dialog || GetActiveWindow() != dialog->Handle())
+            return false;
+        if (!*box)
+            *box = EditableLayoutBoxes().front();
+        *layout = (*box)->SaveLayout();
+        *copy = dialog->LayoutBox()->SaveLayout();
+        *containers = SkinContainers()->Count();
+        return true;
+    });
+    // The first item of the copy, a point inside it moved by AWay.
+    auto inItem = [layoutDialog](TPoint AWay) {
+        return [layoutDialog, AWay] {
+            TORVOSELayoutEditForm* dialog = layoutDialog();
+            TORVOLayoutCustomItem* root = dialog ? dialog->LayoutBox()->Engine()->Root() : nullptr;
+            if (!root || root->GetCount() == 0)
+                return Nowhere;
+            TORVOLayoutCustomItem* item = root->GetChild(0)->GetCount() > 0 ? root->GetChild(0)->GetChild(0) : root->GetChild(0);
+            const TRect& r = item->Rect;
+            return dialog->LayoutBox()->ClientToScreen({r.Left + 20 + AWay.X, (r.Top + r.Bottom) / 2 + AWay.Y});
+        };
+    };
+    Drag("a click that moves a little", inItem({}), {GetSystemMetrics(SM_CXDRAG), 0});
+    Step("the copy as it was", [layoutDialog, copy] {
+        EXPECT_EQ(layoutDialog()->LayoutBox()->SaveLayout(), *copy);
+        return true;
+    });
+    Drag("a drag over the item itself", inItem({}), {15, 0});
+    Step("the copy still as it was", [layoutDialog, copy] {
+        EXPECT_EQ(layoutDialog()->LayoutBox()->SaveLayout(), *copy);
+        X11Screenshot("orvo2se-designer-layout");
+        return true;
+    });
+    Click("Add Container", [layoutDialog] {
+        TORVOSELayoutEditForm* dialog = layoutDialog();
+        return dialog && dialog->SelectedItem() ? CenterOf(dialog->AddContainerButton()) : Nowhere;
+    });
+    Step("a container added", [containers] { return SkinContainers()->Count() == *containers + 1; });
+    Press("Esc", KeyEscape);
+    Step("the layout as it was", [this, layoutDialog, box, layout, containers] {
+        if (layoutDialog())
+            return false;
+        EXPECT_EQ((*box)->SaveLayout(), *layout);
+        EXPECT_EQ(SkinContainers()->Count(), *containers) << "the container made meanwhile gone";
+        return true;
+    });
+
+    // --- A clone of a tray control's element, saved.
+    Click("the tray's tab", [this] {
+        const TRect r = Main->Tabs()->TabRect(1);
+        return Main->Tabs()->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    });
+    auto trayPlay = [this] { return dynamic_cast<TControl*>(Main->Frames().Tray->FindComponent(u"TrayPlay")); };
+    Click("select TrayPlay", [this, trayPlay] {
+        return Main->Tabs()->ActiveFrame() == Main->Frames().Tray && Main->Frames().Tray->Visible() ? CenterOf(trayPlay()) : Nowhere;
+    });
+    Step("TrayPlay selected", [this, trayPlay] { return SelectedControl() == trayPlay(); });
+    auto trayClone = std::make_shared<UnicodeString>();
+    MenuCommand(
+        "Make Clone of TrayPlay",
+        [trayPlay] {
+            const TPoint p = CenterOf(trayPlay());
+            X11TestMoveTo(p.X, p.Y);
+            E2EPointerRightButton(true);
+            E2EPointerRightButton(false);
+        },
+        [this] { return Main->ObjectMenu()->Items(); }, [this] { return Main->ObjectMenu()->Items()->Items(0); });
+    Step("the tray clone made", [this, trayPlay, trayClone] {
+        if (!SelectedControl() || SelectedControl() == trayPlay())
+            return false;
+        *trayClone = SelectedControl()->Name();
+        return true;
+    });
+    SaveAndQuit("the tray clone");
+    RunProgram();
+
+    // --- The next start: the tray clone came back with the skin.
+    Step("the tray clone back", [this, trayClone] {
+        if (!SkinShown())
+            return false;
+        auto* clone = dynamic_cast<TControl*>(VirtualObjects()->FindByName(*trayClone));
+        EXPECT_TRUE(clone && clone->Owner() == Main->Frames().Tray) << StringToUtf8(*trayClone);
         Main->Close();
         return true;
     });
