@@ -55,6 +55,7 @@
 #include "version2/SkinEditor/ORVOSEPropertyList.h"
 #include "version2/SkinEditor/ORVOSESkinFonts.h"
 #include "version2/SkinEditor/ORVOSESliders.h"
+#include "version2/SkinEditor/ORVOSESkinColors.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 #include "version2/SkinEditor/ORVOSETextureEditor.h"
 #include "version2/SkinEditor/ORVOSkinPackage.h"
@@ -1523,6 +1524,52 @@ TEST_F(V2DesignerX11Test, TheMendsOnTheDesignersPath)
         return info ? CenterOf(info->CloseButton()) : Nowhere;
     });
     Step("the information closed", [] { return !Shown<TORVOSESkinInfoForm>(); });
+
+    // --- The menu's icons keep their pixels, alpha included, through a save
+    // and a new open (the strip shows them without their alpha).
+    auto icons = std::make_shared<std::vector<uint32_t>>();
+    auto stripPixels = [] {
+        std::vector<uint32_t> pixels;
+        TORVOTexture* list = PopupMenuInfo()->ImageList();
+        if (!Shown<TORVOSESkinColors>() || list->PixelFormat() != pf32bit)
+            return pixels;
+        for (Integer y = 0; y < list->Height(); ++y) {
+            const auto* row = static_cast<const uint32_t*>(list->ScanLine(y));
+            pixels.insert(pixels.end(), row, row + list->Width());
+        }
+        return pixels;
+    };
+    auto skinColors = [this] { return Main->MenuBar()->Menus(1)->Items()->Find(Main->Action(u"actSkinColors")->Caption()); };
+    BarCommand("Skin Colors", 1, skinColors);
+    Click("the image list's Reset", [] {
+        auto* colors = Shown<TORVOSESkinColors>();
+        auto* reset = colors ? dynamic_cast<TControl*>(colors->FindComponent(u"bResetImageList")) : nullptr;
+        return reset ? CenterOf(reset) : Nowhere;
+    });
+    Step("the default icons shown", [icons, stripPixels] {
+        *icons = stripPixels();
+        X11Screenshot("orvo2se-designer-icons");
+        return !icons->empty();
+    });
+    Click("Apply", [] {
+        auto* colors = Shown<TORVOSESkinColors>();
+        return colors ? CenterOf(colors->ApplyButton()) : Nowhere;
+    });
+    Step("the colours closed", [] { return !Shown<TORVOSESkinColors>(); });
+    Press("Ctrl+S with the icons", KeyS, {KeyControl});
+    Step("saved with the icons", [this] { return !Main->Modified(); });
+    Press("Ctrl+O the skin again", 'o', {KeyControl});
+    TypeFileName("Open y.ovk2", (Folder / "y.ovk2").string());
+    Step("opened again", [] { return !Shown<TMyFileDialogForm>(); });
+    BarCommand("Skin Colors again", 1, skinColors);
+    Step("the same icons", [icons, stripPixels] {
+        if (!Shown<TORVOSESkinColors>())
+            return false;
+        EXPECT_EQ(stripPixels(), *icons);
+        return true;
+    });
+    Press("Esc on the colours", KeyEscape);
+    Step("the colours closed again", [] { return !Shown<TORVOSESkinColors>(); });
 
     // --- The layout editor: a click or a move over the item itself changes
     // nothing, and Esc leaves the layout as it was.
