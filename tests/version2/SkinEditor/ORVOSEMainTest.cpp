@@ -172,6 +172,13 @@ TEST_F(V2MainFormTest, FirstStartAsksForAModeAndOkGivesTheCustomTemplate)
     EXPECT_EQ(settings.Zoom, 2);
     EXPECT_EQ(settings.Language, u"ENG");
     EXPECT_FALSE(settings.HasWndPos);
+    // Without a stored position: centred on the primary monitor's work area.
+    const TRect area = Screen->PrimaryMonitor()->WorkareaRect();
+    const TRect bounds = Form->BoundsRect();
+    EXPECT_GE(bounds.Left, area.Left);
+    EXPECT_GE(bounds.Top, area.Top) << "the title bar on the screen";
+    EXPECT_LE(std::abs((bounds.Left - area.Left) - (area.Right - bounds.Right)), 1);
+    EXPECT_LE(std::abs((bounds.Top - area.Top) - (area.Bottom - bounds.Bottom)), 1);
 }
 
 TEST_F(V2MainFormTest, CancellingTheFirstModeDialogEndsTheStart)
