@@ -301,19 +301,58 @@ void GdipFree(void* ptr)
     std::free(ptr);
 }
 
+namespace {
+
+// Cairo draws on 32 bits only: the pixels go through an opaque 32-bit copy,
+// written back after every drawing call.
+GpGraphics* GraphicsOn24BitBitmap(const std::shared_ptr<TGdiBitmap>& ABitmap)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ABitmap->Width, ABitmap->Height);
+    const int stride = cairo_image_surface_get_stride(surface);
+    Byte* wide = cairo_image_surface_get_data(surface);
+    for (Integer y = 0; y < ABitmap->Height; ++y) {
+        const Byte* from = ABitmap->Row(y);
+        auto* to = reinterpret_cast<uint32_t*>(wide + size_t(y) * size_t(stride));
+        for (Integer x = 0; x < ABitmap->Width; ++x, from += 3)
+            to[x] = 0xFF000000u | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
+    }
+    cairo_surface_mark_dirty(surface);
+    TGdiBitmap* target = ABitmap.get();
+    auto* g = new GpGraphics(surface, [target, wide, stride] {
+        for (Integer y = 0; y < target->Height; ++y) {
+            const auto* from = reinterpret_cast<const uint32_t*>(wide + size_t(y) * size_t(stride));
+            Byte* to = target->Row(y);
+            for (Integer x = 0; x < target->Width; ++x, to += 3) {
+                to[0] = Byte(from[x]);
+                to[1] = Byte(from[x] >> 8);
+                to[2] = Byte(from[x] >> 16);
+            }
+        }
+    });
+    // The context keeps the surface alive while the graphics lives.
+    cairo_surface_destroy(surface);
+    return g;
+}
+
+} // namespace
+
 GpStatus GdipCreateFromHDC(HDC hdc, GpGraphics** graphics)
 {
     auto dc = Find<TGdiDC>(hdc);
     if (!dc || !graphics)
         return InvalidParameter;
     std::shared_ptr<TGdiBitmap> bmp = dc->S.Bitmap;
-    if (bmp->BitCount != 32)
+    if (bmp->BitCount != 32 && bmp->BitCount != 24)
         return NotImplemented;
     return Guard([&] {
-        cairo_surface_t* surface =
-            cairo_image_surface_create_for_data(bmp->Bits, CAIRO_FORMAT_ARGB32, bmp->Width, bmp->Height, bmp->Stride);
-        auto* g = new GpGraphics(surface, nullptr);
-        cairo_surface_destroy(surface);
+        GpGraphics* g;
+        if (bmp->BitCount == 32) {
+            cairo_surface_t* surface = cairo_image_surface_create_for_data(bmp->Bits, CAIRO_FORMAT_ARGB32, bmp->Width,
+                                                                           bmp->Height, bmp->Stride);
+            g = new GpGraphics(surface, nullptr);
+            cairo_surface_destroy(surface);
+        } else
+            g = GraphicsOn24BitBitmap(bmp);
         g->KeepAlive = bmp;
         for (const pixman_box32_t& b : dc->DrawRegion().Boxes())
             cairo_rectangle(g->Cr, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);

@@ -210,7 +210,7 @@ void GdiplusShutdown(UINT_PTR token);
 void* GdipAlloc(size_t size);
 void GdipFree(void* ptr);
 
-// Graphics. A graphics on a DC (32-bit bitmaps only) takes the DC's window
+// Graphics. A graphics on a DC (32-bit and 24-bit bitmaps) takes the DC's window
 // origin and clip as they are when it is made.
 GpStatus GdipCreateFromHDC(HDC hdc, GpGraphics** graphics);
 GpStatus GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics);

@@ -308,8 +308,9 @@ bool TOpenDialog::Execute(HWND AParent)
     if (!chosen)
         return false;
     for (UnicodeString& path : paths) {
+        // A default extension given with its dot gets no second one.
         if (IsSave() && !FDefaultExt.empty() && ExtractFileExt(path).empty())
-            path += u"." + FDefaultExt;
+            path += (FDefaultExt.starts_with(u'.') ? u"" : u".") + FDefaultExt;
         FFiles->Add(path);
     }
     FFileName = paths[0];

@@ -178,10 +178,21 @@ void CopyElementBasics(TControl* ASource, TControl* ATarget)
     ATarget->SetAction(ASource->Action());
 }
 
+void NameOrFree(TComponent* AComponent, const UnicodeString& AName)
+{
+    try {
+        AComponent->SetName(AName);
+    } catch (...) {
+        // Not left nameless among its owner's components.
+        Free(AComponent);
+        throw;
+    }
+}
+
 TControl* NewClone(TControl* ASource, TClass AClass, const UnicodeString& AName)
 {
     auto* clone = static_cast<TControl*>(AClass->Construct(ASource->Owner()));
-    clone->SetName(AName);
+    NameOrFree(clone, AName);
     return clone;
 }
 

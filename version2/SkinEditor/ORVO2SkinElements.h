@@ -67,6 +67,9 @@ void TellClones(TControl* ASource);
 // What every clone takes from its source: Enabled, the click and mouse
 // handlers, the popup menu, the cursor, the tag and the action.
 void CopyElementBasics(TControl* ASource, TControl* ATarget);
+// The name given; a name that is no identifier or is taken raises, the
+// component freed.
+void NameOrFree(TComponent* AComponent, const UnicodeString& AName);
 // A new element of AClass with the source's owner and the name; the caller
 // makes it a clone, sets its parent and copies into it.
 TControl* NewClone(TControl* ASource, TClass AClass, const UnicodeString& AName);

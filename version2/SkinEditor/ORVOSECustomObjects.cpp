@@ -100,7 +100,7 @@ TControl* CreateCustomObject(const UnicodeString& AName, const UnicodeString& AV
     }
 
     auto* object = static_cast<TControl*>(CustomObjectClass(entry)->Construct(parent));
-    object->SetName(AName);
+    NameOrFree(object, AName);
     object->SetParent(parent);
     if (auto* status = dynamic_cast<TORVO2SkinCustomStatusElement*>(object))
         status->SetController(DemoStatusController());
@@ -155,9 +155,8 @@ void LoadClones(TORVOStringListW* AList, TComponent* AFrame)
 {
     for (Integer i = AList->Count() - 1; i >= 0; --i) {
         TComPtr<IORVO2SkinClone> source;
-        if (Supports(AFrame->FindComponent(AList->GetValue(i)), source))
-            source->MakeClone(AList->GetName(i), nullptr);
-        AList->Delete(i);
+        if (Supports(AFrame->FindComponent(AList->GetValue(i)), source) && source->MakeClone(AList->GetName(i), nullptr))
+            AList->Delete(i);
     }
 }
 

@@ -28,14 +28,16 @@ enum : Integer {
 TClass CustomObjectClass(Integer AEntry);
 void SetCustomObjectClass(Integer AEntry, TClass AClass);
 
-// Nil when the value names no kind or lacks the parameter its kind needs.
+// Nil when the value names no kind or lacks the parameter its kind needs; a
+// name that is no identifier or is taken raises, and nothing is made.
 TControl* CreateCustomObject(const UnicodeString& AName, const UnicodeString& AValue, TWinControl* AFrame);
 // The value text that creates such an object again; false for other objects.
 bool DescribeCustomObject(TObject* AObject, UnicodeString& AValue);
 // Last line first; the lines used leave the list, so the next frame is
 // offered the rest.
 void LoadCustomObjects(TORVOStringListW* AList, TWinControl* AFrame);
-// Every line leaves the list, made or not.
+// The lines whose clone was made leave the list, so the next frame is
+// offered the rest.
 void LoadClones(TORVOStringListW* AList, TComponent* AFrame);
 // [Clones] and [CustomObjects] from the virtual objects, in list order.
 void SaveVirtualObjects(TORVOIniFileW* AIni);

@@ -1,10 +1,12 @@
 #include "version2/SkinEditor/ORVOSELayoutBox.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/classes/Stream.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/rtl/Geometry.h"
+#include "platform/win/SystemSettings.h"
 #include "version2/SkinEditor/ORVOSEDesignHelper.h"
 #include "version2/Toolkit/ORVOUtils.h"
 
@@ -65,9 +67,11 @@ TSize TORVOSELayoutItem::GetMinSize()
 
 // --- Drag helper ------------------------------------------------------------------------------
 
-void TORVOSELayoutDragHelper::Start(TORVOLayoutCustomItem* AItem)
+void TORVOSELayoutDragHelper::Start(TORVOLayoutCustomItem* AItem, const TPoint& AFrom)
 {
     FItem = AItem;
+    FFrom = AFrom;
+    FMoved = false;
     FDragging = AItem != nullptr;
     FBox->Invalidate();
 }
@@ -86,10 +90,15 @@ void TORVOSELayoutDragHelper::MoveTo(const TPoint& APoint)
     TORVOLayoutCustomItem* parent = FItem ? FItem->Parent() : nullptr;
     if (!FDragging || !parent || FItem->Align() == laClient)
         return;
+    // A click is no drag: the pointer must first leave the system's threshold.
+    FMoved = FMoved || std::abs(APoint.X - FFrom.X) > GetSystemMetrics(SM_CXDRAG) ||
+             std::abs(APoint.Y - FFrom.Y) > GetSystemMetrics(SM_CYDRAG);
+    TORVOLayoutCustomItem* over = FBox->Engine()->ItemAt(APoint.X, APoint.Y);
+    if (!FMoved || over == FItem)
+        return;
     TORVOLayoutAlign align = FItem->Align();
     Integer level = 0;
-    TORVOLayoutCustomItem* over = FBox->Engine()->ItemAt(APoint.X, APoint.Y);
-    if (over && over != FItem && over != FBox->Engine()->Root() && over->Align() != laClient) {
+    if (over && over != FBox->Engine()->Root() && over->Align() != laClient) {
         align = over->Align();
         level = over->Level();
     } else {
@@ -336,7 +345,7 @@ void TORVOSELayoutBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer
     if (item)
         SelectItem(item);
     if (Button == mbLeft && FDesignTimeMode && item)
-        FDragHelper->Start(item);
+        FDragHelper->Start(item, {X, Y});
 }
 
 void TORVOSELayoutBox::MouseMove(TShiftState Shift, Integer X, Integer Y)

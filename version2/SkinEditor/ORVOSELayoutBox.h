@@ -34,7 +34,9 @@ public:
 
     TORVOLayoutCustomItem* Item() const { return FItem; }
     bool Dragging() const { return FDragging; }
-    void Start(TORVOLayoutCustomItem* AItem);
+    // Pressed at AFrom; the item moves only once the pointer has left the
+    // system's drag threshold, and never while it is over the item itself.
+    void Start(TORVOLayoutCustomItem* AItem, const TPoint& AFrom);
     // The drop under the point (client coordinates), applied at once.
     void MoveTo(const TPoint& APoint);
     void Stop();
@@ -42,6 +44,8 @@ public:
 private:
     TORVOSELayoutBox* FBox;
     TORVOLayoutCustomItem* FItem = nullptr;
+    TPoint FFrom{};
+    bool FMoved = false;
     bool FDragging = false;
 };
 

@@ -242,8 +242,15 @@ bool EditLayout(TORVOSELayoutBox* ABox)
     auto* form = New<TORVOSELayoutEditForm>(Application);
     try {
         form->Edit(ABox);
-        form->ShowModal();
-        ABox->LoadLayout(form->LayoutBox()->SaveLayout());
+        const Integer objects = VirtualObjects()->Count();
+        if (form->ShowModal() == mrOk)
+            ABox->LoadLayout(form->LayoutBox()->SaveLayout());
+        else
+            // Cancelled: the containers made meanwhile go again.
+            for (Integer i = VirtualObjects()->Count() - 1; i >= objects; --i)
+                if (auto* container = dynamic_cast<TWinControl*>(VirtualObjects()->Items(i));
+                    container && GetVirtualKind(container) == vkVirtualContainer)
+                    RemoveCustomContainer(container);
     } catch (...) {
         Free(form);
         throw;

@@ -1,7 +1,8 @@
 #pragma once
 // The layout editor: a working copy of a layout box's item tree, edited in a
 // layout box of its own beside the tree of its items, wrapped into new
-// custom containers or freed of them, and written back however it closes.
+// custom containers or freed of them, and written back when it is closed by
+// its Close button.
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 
 namespace v2 {
@@ -58,7 +59,8 @@ private:
     TDrelvoButton* FOkButton;
 };
 
-// Always true: closing writes the copy back, there is no cancelling.
+// Always true: Close writes the copy back; Esc or the close box leave the
+// layout as it was and remove the containers made meanwhile.
 bool EditLayout(TORVOSELayoutBox* ABox);
 
 } // namespace v2

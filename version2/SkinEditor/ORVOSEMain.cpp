@@ -10,6 +10,7 @@
 #include "platform/win/MessageCore.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "version2/SkinEditor/ORVO2SkinElements.h"
 #include "version2/SkinEditor/ORVOLayout.h"
@@ -36,10 +37,12 @@
 #include "version2/Toolkit/DrelvoEngine.h"
 #include "version2/Toolkit/DrelvoEditors.h"
 #include "version2/Toolkit/DrelvoLabel.h"
+#include "version2/Toolkit/MyDialogs.h"
 #include "version2/Toolkit/ORVOUtils.h"
 #include "platform/dock/DockBars.h"
 #include "version2/Toolkit/ORVOLangFile.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <unistd.h>
@@ -73,7 +76,13 @@ public:
     explicit TMainDesigner(TORVOSEMainForm* AForm) : FForm(AForm) {}
     TColor GetDesktopColor() override { return FForm->Settings().DesktopColor; }
     IORVOSESkinObject* GetSelected() override { return FForm->Selected(); }
-    void SetSelected(IORVOSESkinObject* AObject) override { FForm->SetSelected(AObject); }
+    // Picked on the desktop: the window takes the keyboard for the arrows.
+    void SetSelected(IORVOSESkinObject* AObject) override
+    {
+        FForm->SetSelected(AObject);
+        if (AObject)
+            FForm->TakeKeyboard();
+    }
     void RefreshTree() override { FForm->RefreshTree(); }
 
 private:
@@ -203,7 +212,10 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASetti
     RegisterComponentInfos();
     RegisterTexturePropertyEditor();
     RegisterFontPropertyEditors();
+    const Integer firstInfoItem = FObjectMenu->Items()->Count();
     AddComponentInfoItems(FObjectMenu->Items());
+    for (Integer i = firstInfoItem; i < FObjectMenu->Items()->Count(); ++i)
+        WatchCreateItem(FObjectMenu->Items()->Items(i));
     // Its items just added are painted as the menu's others.
     MenuPainter()->Attach(FObjectMenu, nullptr);
     BuildLanguageMenu();
@@ -307,6 +319,12 @@ void TORVOSEMainForm::ApplySettings()
     if (FSettings.HasWndPos) {
         SetBoundsRect(FSettings.WndPos);
         FitFormToDesktop(this, false);
+    } else if (TMonitor* primary = Screen->PrimaryMonitor()) {
+        // First start: the whole window, title bar included, on the screen.
+        const TRect area = primary->WorkareaRect();
+        SetBounds(area.Left + std::max(0, (area.Width() - Width()) / 2),
+                  area.Top + std::max(0, (area.Height() - Height()) / 2), std::min(Width(), area.Width()),
+                  std::min(Height(), area.Height()));
     }
     if (FSettings.Maximized)
         SetWindowState(wsMaximized);
@@ -403,20 +421,12 @@ void TORVOSEMainForm::SetSelected(IORVOSESkinObject* AObject)
         return;
     IORVOSESkinObject* old = FSelected;
     FSelected = AObject;
-    FProperties->Clear();
     FPropertiesCaption->SetCaption(AObject ? GetLangMessage(3) + AObject->GetControl()->Name() : UnicodeString());
-    if (AObject) {
-        FProperties->LoadObject(AObject);
-        TORVOSECustomDesktopFrame* frame = FTabs->ActiveFrame();
-        if (frame && !frame->AllowsParentChange())
-            FProperties->DeleteProperty(u"Parent");
-    }
+    LoadProperties();
     // The arrows move what was picked on the desktop, not the caret of the
     // edit that had the focus.
-    if (AObject && EditingText()) {
-        SetActiveControl(nullptr);
-        ::SetFocus(Handle());
-    }
+    if (AObject && EditingText())
+        TakeKeyboard();
     FHook->Attach(AObject ? AObject->GetControl() : nullptr);
     FTree->SelectControl(AObject ? AObject->GetControl() : nullptr);
     RefreshElementInfo();
@@ -424,6 +434,23 @@ void TORVOSEMainForm::SetSelected(IORVOSESkinObject* AObject)
         old->Invalidate();
     if (AObject)
         AObject->Invalidate();
+}
+
+void TORVOSEMainForm::TakeKeyboard()
+{
+    SetActiveControl(nullptr);
+    ::SetFocus(Handle());
+}
+
+void TORVOSEMainForm::LoadProperties()
+{
+    FProperties->Clear();
+    if (!FSelected)
+        return;
+    FProperties->LoadObject(FSelected);
+    TORVOSECustomDesktopFrame* frame = FTabs->ActiveFrame();
+    if (frame && !frame->AllowsParentChange())
+        FProperties->DeleteProperty(u"Parent");
 }
 
 void TORVOSEMainForm::RefreshTree()
@@ -478,6 +505,26 @@ UnicodeString TORVOSEMainForm::ElementInfo() const
 
 void TORVOSEMainForm::RefreshElementInfo() { FElementInfo->SetCaption(ElementInfo()); }
 
+// The item and its choices first tell the window that an element came.
+void TORVOSEMainForm::WatchCreateItem(TMenuItem* AItem)
+{
+    if (AItem->OnClick()) {
+        FCreateClicks[AItem] = AItem->OnClick();
+        AItem->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::CreateElementClick));
+    }
+    for (Integer i = 0; i < AItem->Count(); ++i)
+        WatchCreateItem(AItem->Items(i));
+}
+
+// A new element is a change to save.
+void TORVOSEMainForm::CreateElementClick(TObject* Sender)
+{
+    const Integer before = VirtualObjects()->Count();
+    FCreateClicks[Sender](Sender);
+    if (VirtualObjects()->Count() != before)
+        FModified = true;
+}
+
 // --- Skins ---------------------------------------------------------------------------
 
 void TORVOSEMainForm::NewSkin(bool AAllInOne)
@@ -504,9 +551,29 @@ bool TORVOSEMainForm::Open(const UnicodeString& AFileName)
                     MB_OK | MB_ICONERROR);
         return false;
     }
+    // What the window shows comes back should the package fail while it is
+    // applied; a skin that cannot even be collected comes back empty.
+    TMemoryStream shown;
+    try {
+        TOwned<TORVOSEOVK3SaveHelper> helper(New<TORVOSEOVK3SaveHelper>(FFileName));
+        CollectSkin(helper.get());
+        helper->Package()->SaveToStream(&shown);
+    } catch (const Exception&) {
+        shown.SetSize(0);
+    }
+    try {
+        Apply(package.get());
+    } catch (const Exception& e) {
+        shown.SetPosition(0);
+        TOwned<TORVOSkinPackage> previous(New<TORVOSkinPackage>(false));
+        previous->LoadFromStream(&shown);
+        Apply(previous.get());
+        MessageBoxW(Handle(), u"The skin \"" + AFileName + u"\" was not opened: " + e.Message(), EditorTitle(),
+                    MB_OK | MB_ICONERROR);
+        return false;
+    }
     FFileName = AFileName;
     FHistory.Add(AFileName);
-    Apply(package.get());
     FModified = false;
     UpdateCaption();
     return true;
@@ -528,19 +595,36 @@ void TORVOSEMainForm::Apply(TORVOSkinPackage* APackage)
         SetPlaylistUndocked(false);
         ModeChanged();
     }
-    SkinColors().Read(settings);
-    TOwned<TORVOStringListW> list(New<TORVOStringListW>());
-    settings->ReadCustomObjects(list.get());
-    LoadCustomObjects(list.get(), FFrames.Main);
-    list->Clear();
-    settings->ReadClones(list.get());
-    LoadClones(list.get(), FFrames.Main);
-    PopupMenuInfo()->LoadMenuSettings(settings);
-    ApplyPackage(FFrames, settings, changed);
-    FComments->Assign(APackage->Comments());
-    EmbeddedFonts()->LoadFonts(APackage);
+    // The main frame's tab and the tree also after a step that raised.
+    try {
+        ApplyObjects(APackage, changed);
+    } catch (...) {
+        FTabs->SetActiveFrame(FFrames.Main);
+        RefreshTree();
+        throw;
+    }
     FTabs->SetActiveFrame(FFrames.Main);
     RefreshTree();
+}
+
+// A name a clone or a custom object cannot take raises.
+void TORVOSEMainForm::ApplyObjects(TORVOSkinPackage* APackage, bool AModeChanged)
+{
+    IORVOSkinPackageInfo* settings = APackage->Info();
+    SkinColors().Read(settings);
+    TORVOSECustomDesktopFrame* const frames[] = {FFrames.Main, FFrames.Tray, FFrames.QuickFileInfo};
+    TOwned<TORVOStringListW> list(New<TORVOStringListW>());
+    settings->ReadCustomObjects(list.get());
+    for (TORVOSECustomDesktopFrame* frame : frames)
+        LoadCustomObjects(list.get(), frame);
+    list->Clear();
+    settings->ReadClones(list.get());
+    for (TORVOSECustomDesktopFrame* frame : frames)
+        LoadClones(list.get(), frame);
+    PopupMenuInfo()->LoadMenuSettings(settings);
+    ApplyPackage(FFrames, settings, AModeChanged);
+    FComments->Assign(APackage->Comments());
+    EmbeddedFonts()->LoadFonts(APackage);
 }
 
 // The all-in-one items and the warning show in that mode, Undock Playlist
@@ -554,21 +638,27 @@ void TORVOSEMainForm::ModeChanged()
     MenuItem(u"miUndockPlaylist")->SetChecked(false);
 }
 
-bool TORVOSEMainForm::SaveTo(const UnicodeString& AFileName)
+void TORVOSEMainForm::CollectSkin(TORVOSEOVK3SaveHelper* AHelper)
 {
     SetSelected(nullptr);
     RemoveEmptyVirtualObjects();
+    AHelper->SaveObjects(CollectSkinObjects(FFrames));
+    SaveVirtualObjects(AHelper->GetIni());
+    SkinColors().Write(AHelper);
+    AHelper->Package()->Comments()->Assign(FComments.get());
+    PopupMenuInfo()->SaveMenuSettings(AHelper);
+    EmbeddedFonts()->SaveFonts(AHelper->Package());
+    AHelper->WriteModes(DesignerModes().AllInOneMode, DesignerModes().DisableResizing);
+}
+
+bool TORVOSEMainForm::SaveTo(const UnicodeString& AFileName)
+{
     const UnicodeString name = ChangeFileExt(AFileName, u".ovk2");
-    TOwned<TORVOSEOVK3SaveHelper> helper(New<TORVOSEOVK3SaveHelper>(name));
     TORVOSESaveStatistics statistics;
     try {
-        helper->SaveObjects(CollectSkinObjects(FFrames));
-        SaveVirtualObjects(helper->GetIni());
-        SkinColors().Write(helper.get());
-        helper->Package()->Comments()->Assign(FComments.get());
-        PopupMenuInfo()->SaveMenuSettings(helper.get());
-        EmbeddedFonts()->SaveFonts(helper->Package());
-        helper->Save(DesignerModes().AllInOneMode, DesignerModes().DisableResizing);
+        TOwned<TORVOSEOVK3SaveHelper> helper(New<TORVOSEOVK3SaveHelper>(name));
+        CollectSkin(helper.get());
+        helper->Package()->SaveToFile(name);
         helper->GetStatistics(statistics);
     } catch (const Exception& e) {
         MessageBoxW(Handle(), u"The skin \"" + name + u"\" was not saved: " + e.Message(), EditorTitle(),
@@ -592,7 +682,9 @@ bool TORVOSEMainForm::SaveAs()
     dialog->SetDefaultExt(u".ovk2");
     dialog->SetFilter(u"ORVO Skins v2 (*.ovk2)|*.ovk2;");
     dialog->SetOptions(dialog->Options() | OFN_OVERWRITEPROMPT);
-    return dialog->Execute(Handle()) && SaveTo(dialog->FileName());
+    const UnicodeString name = ExecuteSaveDialog(
+        dialog.get(), Handle(), [](const UnicodeString& AName, Integer) { return ChangeFileExt(AName, u".ovk2"); });
+    return !name.empty() && SaveTo(name);
 }
 
 bool TORVOSEMainForm::QuerySave()

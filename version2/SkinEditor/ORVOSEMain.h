@@ -4,6 +4,7 @@
 #include "version2/SkinEditor/ORVOSEDesktopFrames.h"
 #include "version2/SkinEditor/ORVOSEInterfaces.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@ class TDrelvoLabel;
 class TDrelvoPanel;
 class TORVOSkinComments;
 class TORVOSkinPackage;
+class TORVOSEOVK3SaveHelper;
 class TORVOSEDesktopTabs;
 class TORVOSEHookHelper;
 class TORVOSEObjectTree;
@@ -90,6 +92,8 @@ public:
     IORVOSEDesigner* Designer() const { return FDesigner; }
     IORVOSESkinObject* Selected() const { return FSelected; }
     void SetSelected(IORVOSESkinObject* AObject);
+    // No control keeps the focus: keys reach the window's own commands.
+    void TakeKeyboard();
     // The object tree again, the selection kept.
     void RefreshTree();
     // "(left,top,right,bottom)\r\nwidth x height", empty without a selection.
@@ -101,8 +105,9 @@ public:
     // The skin mode dialog; false when it was cancelled.
     bool AskForMode();
     void NewSkin(bool AAllInOne);
-    // A file that cannot be read is named in an error; the skin, its name and
-    // the history stay as they were.
+    // A file that cannot be read, or a package that fails while it is
+    // applied, is named in an error; the skin, its name and the history stay
+    // as they were.
     bool Open(const UnicodeString& AFileName);
     // Always as ".ovk2"; the name, the history and the modified flag change
     // only once the file is written.
@@ -180,10 +185,16 @@ private:
     void HomePageClick(TObject*);
     void ObjectCommandExecute(TObject* Sender);
     void MakeVisibleClick(TObject*);
+    void WatchCreateItem(TMenuItem* AItem);
+    void CreateElementClick(TObject* Sender);
 
     // ORVOSEMain.cpp: the panels and the selection.
     void CreatePanels();
+    // Raises when a step fails, the main frame's tab selected all the same.
     void Apply(TORVOSkinPackage* APackage);
+    void ApplyObjects(TORVOSkinPackage* APackage, bool AModeChanged);
+    // The skin into the helper's package as a save writes it.
+    void CollectSkin(TORVOSEOVK3SaveHelper* AHelper);
     void ModeChanged();
     void UpdateCaption();
     void FormCloseQuery(TObject*, bool& ACanClose);
@@ -192,6 +203,8 @@ private:
     // and Ctrl+V.
     bool EditingText();
     void RefreshElementInfo();
+    // The selection's rows, the "Parent" row only where the frame allows it.
+    void LoadProperties();
     void TreeSelect(TObject*, TORVOVirtualTreeViewNode* ANode);
     void TreeDblClick(TObject*, TORVOVirtualTreeViewNode* ANode, bool& AHandled);
     void PropertyChanged(TObject*, TORVOSEProperty* AProperty);
@@ -230,6 +243,8 @@ private:
     bool FModified = false;
     bool FStarted = false;
     TORVOSEHistory FHistory;
+    // The component infos' own clicks behind the object menu's items.
+    std::map<TObject*, TNotifyEvent> FCreateClicks;
 };
 
 } // namespace v2

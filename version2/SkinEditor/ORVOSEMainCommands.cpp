@@ -557,6 +557,9 @@ void TORVOSEMainForm::PasteParameters()
     if (!CanPasteOnto(control))
         return;
     v2::PasteParameters(control);
+    // The rows show the values just pasted.
+    LoadProperties();
+    RefreshElementInfo();
     FModified = true;
 }
 

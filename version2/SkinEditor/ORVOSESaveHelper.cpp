@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/rtl/NumberText.h"
+#include "version2/Toolkit/DrelvoBitmap32.h"
 #include "version2/Toolkit/DrelvoGraphics.h"
 #include "version2/Toolkit/ORVOUtils.h"
 
@@ -27,6 +28,15 @@ const std::pair<const char16_t*, const char16_t*> ShortContainerNames[] = {
     {u"EqualizerFrame", u"EQ"}, {u"TrayCtrl", u"TCCTRL"}, {u"TrayInfo", u"TCINFO"},
 };
 
+// Such a picture would lose its transparency at 24 bits.
+bool UsesAlpha(TBitmap* ABitmap)
+{
+    TAlphaUse use;
+    for (Integer y = 0; y < ABitmap->Height(); ++y)
+        use.Add(static_cast<const TMyPixel*>(ABitmap->ScanLine(y)), size_t(ABitmap->Width()));
+    return use.Used();
+}
+
 } // namespace
 
 void TORVOSECustomSaveHelper::SaveTexture(const UnicodeString& AName, TORVOTexture* ATexture, bool AKeepAlpha)
@@ -35,7 +45,7 @@ void TORVOSECustomSaveHelper::SaveTexture(const UnicodeString& AName, TORVOTextu
         return;
     TBitmap copy;
     copy.Assign(ATexture);
-    if (copy.PixelFormat() == pf32bit && !AKeepAlpha) {
+    if (copy.PixelFormat() == pf32bit && !AKeepAlpha && !UsesAlpha(&copy)) {
         FSavedBytes += Cardinal(copy.Width()) * Cardinal(copy.Height());
         copy.SetPixelFormat(pf24bit);
     }
@@ -152,12 +162,17 @@ void TORVOSEOVK3SaveHelper::GetStatistics(TORVOSESaveStatistics& AStatistics)
     AStatistics.SavedBytes = FSavedBytes;
 }
 
-void TORVOSEOVK3SaveHelper::Save(bool AAllInOneMode, bool ADisableResizing)
+void TORVOSEOVK3SaveHelper::WriteModes(bool AAllInOneMode, bool ADisableResizing)
 {
     TORVOIniFileW* ini = GetIni();
     if (AAllInOneMode)
         ini->WriteBool(u"FILE", u"FormDisableResizing", ADisableResizing);
     ini->WriteBool(u"FILE", u"AllInOneMode", AAllInOneMode);
+}
+
+void TORVOSEOVK3SaveHelper::Save(bool AAllInOneMode, bool ADisableResizing)
+{
+    WriteModes(AAllInOneMode, ADisableResizing);
     FPackage->SaveToFile(FileName());
 }
 

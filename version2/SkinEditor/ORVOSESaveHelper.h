@@ -10,8 +10,8 @@ namespace v2 {
 
 struct IORVOSESaveHelper : virtual IUnknown {
     DECLARE_INTERFACE(IORVOSESaveHelper, IUnknown, "{99E00F71-9BA7-4426-A702-818B603A0FC2}")
-    // Name + ".bmp" and the sizing of section [name]; a 32-bit picture that
-    // needs no alpha is kept as 24 bits.
+    // Name + ".bmp" and the sizing of section [name]; a 32-bit picture is
+    // kept as 24 bits unless AKeepAlpha or its pixels use their alpha.
     virtual void SaveTexture(const UnicodeString& AName, TORVOTexture* ATexture, bool AKeepAlpha) = 0;
     virtual void WriteColor(const UnicodeString& ASection, const UnicodeString& AKey, TColor AColor) = 0;
     virtual void WriteAlignInfo(const UnicodeString& AName, const TORVOAlignInfo& AInfo) = 0;
@@ -80,8 +80,10 @@ public:
     void WriteFile(const AnsiString& AName, const void* AData, Int64 ASize) override;
 
     void GetStatistics(TORVOSESaveStatistics& AStatistics);
-    // The skin mode into [FILE], then the package into the file; a failed
-    // save raises and keeps the old file. Freeing the helper saves nothing.
+    // The skin mode into [FILE].
+    void WriteModes(bool AAllInOneMode, bool ADisableResizing);
+    // The modes, then the package into the file; a failed save raises and
+    // keeps the old file. Freeing the helper saves nothing.
     void Save(bool AAllInOneMode, bool ADisableResizing);
 
 private:

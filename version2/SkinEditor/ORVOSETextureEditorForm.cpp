@@ -14,6 +14,8 @@
 #include "version2/SkinEditor/ORVOSEDialogControls.h"
 #include "version2/SkinEditor/ORVOSEProperties.h"
 #include "version2/SkinEditor/ORVOSETextureEditor.h"
+
+#include "version2/Toolkit/MyDialogs.h"
 #include "version2/Toolkit/DrelvoButtons.h"
 #include "version2/Toolkit/DrelvoContainers.h"
 #include "version2/Toolkit/DrelvoCtrlsEx.h"
@@ -390,30 +392,29 @@ void TORVOBitmapProperty::SavePicture()
 {
     if (FTexture->Empty())
         return;
+    // The filter row gives the name its extension, and the overwrite
+    // question is about that name.
     auto* dialog = New<TSaveDialog>(this);
     dialog->SetFilter(SaveFilter);
     dialog->SetOptions(dialog->Options() | OFN_OVERWRITEPROMPT);
-    const bool chosen = dialog->Execute(Handle());
-    const UnicodeString fileName = dialog->FileName();
+    const UnicodeString name = ExecuteSaveDialog(dialog, Handle(), [](const UnicodeString& AName, Integer AFilter) {
+        return ChangeFileExt(AName, AFilter == 2 ? u".bmp" : AFilter == 3 ? u".jpg" : u".png");
+    });
     const Integer filter = dialog->FilterIndex();
     Free(dialog);
-    if (!chosen)
+    if (name.empty())
         return;
     bool saved = false;
-    UnicodeString name;
     try {
         switch (filter) {
         case 2:
-            name = ChangeFileExt(fileName, u".bmp");
             FTexture->SaveToFile(name);
             saved = true;
             break;
         case 3:
-            name = ChangeFileExt(fileName, u".jpg");
             saved = TDrelvoGDIPlusImage(FTexture, false).SaveToFile(name, gfJPEG);
             break;
         default:
-            name = ChangeFileExt(fileName, u".png");
             saved = TDrelvoGDIPlusImage(FTexture, false).SaveToFile(name, gfPNG);
             break;
         }

@@ -160,7 +160,10 @@ void TORVOSkinPackageFiles::Append(AnsiString AName, std::string AData)
 
 void TORVOSkinPackageFiles::Add(std::string_view AName, std::string AData)
 {
-    Remove(AName);
+    // An alias of that name goes, not the entry it points to.
+    const AnsiString name(AName);
+    std::erase_if(FAliases, [&](const TORVOSkinPackageAlias& a) { return SameName(a.Alias, name); });
+    std::erase_if(FEntries, [&](const auto& e) { return SameName(e->Name(), name); });
     if (!AData.empty())
         Append(AnsiString(AName), std::move(AData));
 }

@@ -69,7 +69,8 @@ public:
     // cycle finds nothing.
     bool Find(std::string_view AName, TORVOSkinPackageFileEntry*& AEntry);
     // Replaces the entry of that name with the stream's bytes from its
-    // position; an empty or missing stream only removes it.
+    // position; an empty or missing stream only removes it. An alias of that
+    // name is replaced, its target kept.
     void Add(std::string_view AName, TStream* AStream);
     void Add(std::string_view AName, std::string AData);
     void Remove(std::string_view AName);

@@ -220,21 +220,25 @@ bool TDrelvoBitmap32::HasAlpha()
     return FHasAlpha;
 }
 
+void TAlphaUse::Add(const TMyPixel* APixels, size_t ACount)
+{
+    for (size_t i = 0; i < ACount && !Used(); ++i) {
+        const Byte alpha = APixels[i].rgbReserved;
+        if (alpha == 0)
+            FZero = true;
+        else if (alpha == 255)
+            FFull = true;
+        else
+            FBetween = true;
+    }
+}
+
 void TDrelvoBitmap32::AnalyseAlpha()
 {
     FAnalysed = true;
-    bool zero = false, full = false, between = false;
-    for (const TMyPixel& p : FPixels) {
-        if (p.rgbReserved == 0)
-            zero = true;
-        else if (p.rgbReserved == 255)
-            full = true;
-        else
-            between = true;
-        if (between || (zero && full))
-            break;
-    }
-    FHasAlpha = between || (zero && full);
+    TAlphaUse use;
+    use.Add(FPixels.data(), FPixels.size());
+    FHasAlpha = use.Used();
     // Pictures without a usable alpha channel are keyed by magenta.
     if (!FHasAlpha)
         MakeColorTransparent(TColor(RGB(Magenta.rgbRed, Magenta.rgbGreen, Magenta.rgbBlue)));

@@ -16,6 +16,17 @@
 
 namespace v2 {
 
+// Whether pixels use their alpha: some alpha between 0 and 255, or both 0
+// and 255. All 0 (a 24-bit source) or all 255 is no usable alpha.
+class TAlphaUse {
+public:
+    void Add(const TMyPixel* APixels, size_t ACount);
+    bool Used() const { return FBetween || (FZero && FFull); }
+
+private:
+    bool FZero = false, FFull = false, FBetween = false;
+};
+
 class TDrelvoBitmap32;
 using TDrelvoBitmap32Event = TEvent<void(TDrelvoBitmap32* ABitmap)>;
 

@@ -1,5 +1,7 @@
 #include "version2/Toolkit/MyDialogs.h"
 
+#include "Common/Common.FileDialog.h"
+
 #include "platform/classes/Resources.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/StringUtils.h"
@@ -256,6 +258,23 @@ bool TMyFileDialog::Execute(HWND AOwnerWnd)
     SetCurrentDir(currentDir);
     FExecuting = false;
     return result;
+}
+
+UnicodeString ExecuteSaveDialog(TSaveDialog* ADialog, HWND AOwner,
+                                const std::function<UnicodeString(const UnicodeString&, Integer)>& ANameWritten)
+{
+    // The dialog would judge the name before it is made the written one.
+    const bool ask = (ADialog->Options() & OFN_OVERWRITEPROMPT) != 0;
+    ADialog->SetOptions(ADialog->Options() & ~DWORD(OFN_OVERWRITEPROMPT));
+    TFileDialogModel check;
+    check.SaveDialog = true;
+    check.OverwritePrompt = ask;
+    check.Owner = AOwner;
+    check.Caption = ADialog->Title().empty() ? UnicodeString(u"Save As") : ADialog->Title();
+    if (!ADialog->Execute(AOwner))
+        return {};
+    std::vector<UnicodeString> paths{ANameWritten(ADialog->FileName(), ADialog->FilterIndex())};
+    return check.Confirm(paths, ADialog->FilterIndex()) ? paths[0] : UnicodeString();
 }
 
 } // namespace v2

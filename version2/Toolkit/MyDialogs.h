@@ -3,6 +3,8 @@
 // runs the dialog the Windows version class calls for: the common dialog
 // below Vista's class, else the item-based dialog. Both fill the chosen
 // files and the filter row. Paths are native.
+#include <functional>
+
 #include "platform/classes/Component.h"
 #include "platform/vcl/Dialogs.h"
 #include "version2/Toolkit/ORVOClasses.h"
@@ -108,5 +110,12 @@ private:
     UnicodeString FInitialDir;
     bool FExecuting = false;
 };
+
+// The save dialog's name as it will be written: what ANameWritten makes of
+// the chosen one and its filter row. The overwrite question (when the
+// dialog's options ask for one) is about that name. Empty when cancelled or
+// answered No.
+UnicodeString ExecuteSaveDialog(TSaveDialog* ADialog, HWND AOwner,
+                                const std::function<UnicodeString(const UnicodeString&, Integer)>& ANameWritten);
 
 } // namespace v2

@@ -104,8 +104,9 @@ TEST(NUXGdiplusCanvas, RectanglesFillAndOutline)
     canvas->DrawRectangle(0xFFFFFFFF, {11, 0, 11, 5}); // no area: nothing
     EXPECT_EQ(r.At(11, 0), 0u);
 
-    TOwned<TNUXBitmap> rgb(New<TNUXBitmap>(2, 2, pf24bit));
-    EXPECT_EQ(MessageOf([&] { TOwned<TNUXGdiplusCanvas> c(New<TNUXGdiplusCanvas>(rgb->Canvas()->Handle())); }),
+    // GDI+ draws on no 1-bit bitmap: its status is raised.
+    TOwned<TNUXBitmap> mono(New<TNUXBitmap>(2, 2, pf1bit));
+    EXPECT_EQ(MessageOf([&] { TOwned<TNUXGdiplusCanvas> c(New<TNUXGdiplusCanvas>(mono->Canvas()->Handle())); }),
               u"Invalid operation in GDI+ (Code: 6)");
 }
 

@@ -480,8 +480,18 @@ TEST(GdiPlus, GraphicsOnADCTakesOriginAndClip)
     EXPECT_EQ(s.At(0, 0), 0xFFFF0000u);
     EXPECT_EQ(s.At(3, 3), 0xFFFF0000u);
     EXPECT_EQ(s.At(4, 4), 0u);
-    TTestSurface rgb(2, 2, 24);
-    EXPECT_EQ(GdipCreateFromHDC(rgb.DC, &g), NotImplemented);
+    // A 24-bit bitmap takes what is drawn, its other pixels kept.
+    TTestSurface rgb(4, 3, 24);
+    std::fill_n(reinterpret_cast<Byte*>(rgb.Bits), 12 * 3, Byte(0x40));
+    ASSERT_EQ(GdipCreateFromHDC(rgb.DC, &g), Ok);
+    GdipFillRectangleI(g, red.B, 1, 1, 2, 1);
+    GdipDeleteGraphics(g);
+    EXPECT_EQ(GetPixel(rgb.DC, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(rgb.DC, 2, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(rgb.DC, 0, 1), RGB(0x40, 0x40, 0x40));
+    EXPECT_EQ(GetPixel(rgb.DC, 3, 2), RGB(0x40, 0x40, 0x40));
+    TTestSurface mono(2, 2, 1);
+    EXPECT_EQ(GdipCreateFromHDC(mono.DC, &g), NotImplemented);
 }
 
 TEST(GdiPlus, CodecsThroughStreams)

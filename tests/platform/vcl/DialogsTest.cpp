@@ -94,6 +94,10 @@ TEST(FileNameDialogsTest, TheOpenDialogKeepsTheCurrentFolderAndGivesEveryFile)
     EXPECT_EQ(dialog->FileName(), u"/tmp/x.bmp");
     ASSERT_EQ(dialog->Files()->Count(), 2);
     EXPECT_EQ(dialog->Files()->Strings(1), u"/tmp/y.txt");
+    // Given with its dot, the extension gets no second one.
+    dialog->SetDefaultExt(u".bmp");
+    ASSERT_TRUE(dialog->Execute());
+    EXPECT_EQ(dialog->FileName(), u"/tmp/x.bmp");
     Free(dialog);
 }
 

@@ -119,7 +119,9 @@ TEST_F(V2DesignTest, ClonesAndContainerNames)
     lines.Add(u"PlayBtn2=PlayBtn");
     lines.Add(u"Ghost=NoSuchButton");
     LoadClones(&lines, Host);
-    EXPECT_EQ(lines.Count(), 0); // a missing source still takes its line
+    // The line whose source is not here is left for the next frame.
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(lines.GetName(0), u"Ghost");
     ASSERT_TRUE(VirtualObjects()->FindByName(u"PlayBtn2"));
     TORVOSEOVK3SaveHelper* helper = New<TORVOSEOVK3SaveHelper>(u"");
     SaveVirtualObjects(helper->GetIni());

@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "platform/os/Modules.h"
+#include "platform/gfx/Paint.h"
 #include "platform/dock/DockBars.h"
+#include "platform/win/SystemSettings.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTree.h"
@@ -53,9 +55,11 @@
 #include "version2/SkinEditor/ORVOSEPropertyList.h"
 #include "version2/SkinEditor/ORVOSESkinFonts.h"
 #include "version2/SkinEditor/ORVOSESliders.h"
+#include "version2/SkinEditor/ORVOSESkinColors.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 #include "version2/SkinEditor/ORVOSETextureEditor.h"
 #include "version2/SkinEditor/ORVOSkinPackage.h"
+#include "version2/SkinEditor/ORVOSkinPackageInfo.h"
 #include "version2/SkinEditor/ORVOSkinRuntime.h"
 #include "version2/Toolkit/DrelvoButtons.h"
 #include "version2/Toolkit/DrelvoColorCtrls.h"
@@ -1313,6 +1317,359 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
         EXPECT_TRUE(layoutBox && layoutBox->SaveLayout().find(StringToUtf8(*containerName)) != std::string::npos);
         EXPECT_NE(SkinContainers()->Find(*containerName), nullptr) << StringToUtf8(*containerName);
         EXPECT_EQ(EmbeddedFonts()->Count(), 1);
+        Main->Close();
+        return true;
+    });
+    RunProgram();
+}
+
+// What a designer met and the window now does: a first start on the screen,
+// the keyboard after a click on the desktop, the list after a paste, a new
+// element to save, Save As's question, a skin that fails to open, a preview
+// picture.
+class V2DesignerX11Test : public V2EndToEndX11Test {
+protected:
+    // The question box's button of that caption, pressed by the pointer.
+    void Answer(const std::string& AName, const UnicodeString& AButton)
+    {
+        Click(AName, [AButton] {
+            auto* box = Shown<TMyMessageForm>();
+            TDrelvoButton* button = box ? ButtonOf(box, AButton) : nullptr;
+            return button ? CenterOf(button) : Nowhere;
+        });
+        Step(AName + ": closed", [] { return !Shown<TMyMessageForm>(); });
+    }
+    // The file dialog that a command opened, the name typed, Return.
+    void TypeFileName(const std::string& AName, const std::string& APath)
+    {
+        Step(AName + ": the file dialog", [] {
+            auto* dialog = Shown<TMyFileDialogForm>();
+            return dialog && dialog->NameEdit()->Focused() && GetActiveWindow() == dialog->Handle();
+        });
+        Step(AName + ": the name typed", [APath] {
+            Shown<TMyFileDialogForm>()->NameEdit()->SetText(u"");
+            for (char c : APath)
+                X11TestTypeCharacter(c);
+            return true;
+        });
+        Press(AName + ": Return", KeyReturn);
+    }
+};
+
+TEST_F(V2DesignerX11Test, TheMendsOnTheDesignersPath)
+{
+    Click("the mode dialog's Ok", [] {
+        auto* mode = Shown<TORVOSEModeForm>();
+        return mode ? CenterOf(mode->OkButton()) : Nowhere;
+    });
+    Step("the template shown", [this] { return !Shown<TORVOSEModeForm>() && SkinShown(); });
+
+    // --- The first start: the window whole on the primary monitor's work area.
+    Step("centred on the work area", [this] {
+        const TRect area = Screen->PrimaryMonitor()->WorkareaRect();
+        const TRect r = Main->BoundsRect();
+        EXPECT_GE(r.Top, area.Top) << "the title bar on the screen";
+        EXPECT_LE(std::abs((r.Left - area.Left) - (area.Right - r.Right)), 1);
+        EXPECT_LE(std::abs((r.Top - area.Top) - (area.Bottom - r.Bottom)), 1);
+        X11Screenshot("orvo2se-designer-first-start");
+        return true;
+    });
+
+    // --- A new element marks an unchanged skin modified.
+    auto labels = std::make_shared<Integer>();
+    auto createLabel = [this] { return Main->ObjectMenu()->Items()->Find(u"Create TextLabel Element"); };
+    Click("select HideBtn", [this] { return CenterOf(Element(u"HideBtn")); });
+    Step("HideBtn selected, nothing changed", [this] {
+        if (SelectedControl() != Element(u"HideBtn"))
+            return false;
+        EXPECT_FALSE(Main->Modified());
+        return true;
+    });
+    SubmenuCommand(
+        "Create TextLabel Element",
+        [this, labels] {
+            *labels = VirtualObjects()->Count();
+            const TPoint p = CenterOf(Element(u"HideBtn"));
+            X11TestMoveTo(p.X, p.Y);
+            E2EPointerRightButton(true);
+            E2EPointerRightButton(false);
+        },
+        [this] { return Main->ObjectMenu()->Items(); }, createLabel,
+        [createLabel] { return createLabel()->Find(u"Title Label"); });
+    Step("the label made, the skin modified", [this, labels] {
+        if (VirtualObjects()->Count() != *labels + 1)
+            return false;
+        EXPECT_TRUE(Main->Modified()) << "a change to save";
+        return true;
+    });
+
+    // --- After a click in the property list, a click on the desktop takes
+    // the keyboard: Ctrl+Down moves the element.
+    Click("select iArtist", [this] { return CenterOf(Element(u"iArtist")); });
+    Click("a property row", [this] {
+        return SelectedControl() == Element(u"iArtist") ? RowPoint(Main->Properties(), 1) : Nowhere;
+    });
+    Step("the list has the focus", [this] { return Main->Properties()->Focused(); });
+    auto top = std::make_shared<Integer>();
+    Click("select iTitle on the desktop", [this, top] {
+        *top = Element(u"iTitle")->Top();
+        return CenterOf(Element(u"iTitle"));
+    });
+    Step("iTitle selected", [this] { return SelectedControl() == Element(u"iTitle"); });
+    Press("Ctrl+Down", KeyDown, {KeyControl});
+    Step("iTitle moved down", [this, top] { return Element(u"iTitle")->Top() == *top + 5; });
+
+    // --- Paste parameters: the list shows the pasted alignment.
+    Step("iTitle centred", [this] {
+        static_cast<TORVOSETextLabel*>(Element(u"iTitle"))->TextAlign = 2;
+        return true;
+    });
+    Press("Ctrl+C", 'c', {KeyControl});
+    Click("select iArtist for the paste", [this] { return CenterOf(Element(u"iArtist")); });
+    Step("iArtist selected", [this] {
+        if (SelectedControl() != Element(u"iArtist"))
+            return false;
+        return PropertyText(u"TextAlign") != u"" ;
+    });
+    auto before = std::make_shared<UnicodeString>();
+    Step("iArtist's alignment noted", [this, before] {
+        *before = PropertyText(u"TextAlign");
+        return true;
+    });
+    Press("Ctrl+V", 'v', {KeyControl});
+    Step("the list shows the paste", [this, before] {
+        if (static_cast<TORVOSETextLabel*>(Element(u"iArtist"))->TextAlign != 2)
+            return false;
+        EXPECT_NE(PropertyText(u"TextAlign"), *before);
+        X11Screenshot("orvo2se-designer-pasted");
+        return true;
+    });
+
+    // --- Save As with a name typed bare: the question is about "x.ovk2".
+    Step("an older x.ovk2", [this] {
+        std::ofstream(Folder / "x.ovk2") << "old";
+        return true;
+    });
+    Press("Ctrl+S", KeyS, {KeyControl});
+    TypeFileName("Save As x", (Folder / "x").string());
+    Step("the question about x.ovk2", [] {
+        auto* box = Shown<TMyMessageForm>();
+        if (!box)
+            return false;
+        X11Screenshot("orvo2se-designer-overwrite");
+        return true;
+    });
+    Answer("No", u"No");
+    Step("nothing written", [this] {
+        EXPECT_EQ(ReadBytes(Folder / "x.ovk2"), "old");
+        EXPECT_FALSE(fs::exists(Folder / "x..ovk2"));
+        EXPECT_TRUE(Main->FileName().empty());
+        return true;
+    });
+    Press("Ctrl+S again", KeyS, {KeyControl});
+    TypeFileName("Save As y", (Folder / "y").string());
+    Step("saved as y.ovk2", [this] {
+        if (Shown<TMyFileDialogForm>() || Main->Modified())
+            return false;
+        EXPECT_EQ(Main->FileName(), Utf8ToString((Folder / "y.ovk2").string()));
+        EXPECT_FALSE(fs::exists(Folder / "y..ovk2"));
+        return true;
+    });
+
+    // --- A skin that fails while it is applied: told, and the window keeps
+    // its skin and its name.
+    Step("a skin with a clone no name can take", [this] {
+        TOwned<TORVOSkinPackage> package(New<TORVOSkinPackage>(false));
+        EXPECT_TRUE(package->LoadFromFile(Utf8ToString((Folder / "y.ovk2").string())));
+        package->Info()->Ini()->WriteString(u"Clones", u"PlayBtn", u"HideBtn");
+        package->SaveToFile(Utf8ToString((Folder / "bad.ovk2").string()));
+        return true;
+    });
+    Press("Ctrl+O", 'o', {KeyControl});
+    TypeFileName("Open bad.ovk2", (Folder / "bad.ovk2").string());
+    Step("the error names the file", [] {
+        auto* box = Shown<TMyMessageForm>();
+        if (!box)
+            return false;
+        X11Screenshot("orvo2se-designer-failed-open");
+        return true;
+    });
+    Answer("OK", u"OK");
+    Step("the skin and its name stay", [this] {
+        EXPECT_EQ(Main->FileName(), Utf8ToString((Folder / "y.ovk2").string()));
+        EXPECT_TRUE(SkinShown());
+        EXPECT_EQ(static_cast<TORVOSETextLabel*>(Element(u"iArtist"))->TextAlign, 2);
+        return true;
+    });
+
+    // --- The skin's preview picture shows as loaded.
+    BarCommand("Information about skin", 1,
+               [this] { return Main->MenuBar()->Menus(1)->Items()->Find(Main->Action(u"actSkinInfo")->Caption()); });
+    Click("the preview's Open", [] {
+        auto* info = Shown<TORVOSESkinInfoForm>();
+        return info ? CenterOf(info->OpenButton()) : Nowhere;
+    });
+    TypeFileName("the preview picture", TestDataFolder() + "/gfx/pattern.png");
+    Step("the preview shown", [] {
+        auto* info = Shown<TORVOSESkinInfoForm>();
+        if (!info || info->PreviewPicture()->Empty())
+            return false;
+        const COLORREF pixel = GetPixel(info->PreviewPicture()->Canvas()->Handle(), 1, 1);
+        EXPECT_GT(GetRValue(pixel), 200) << "red, not black";
+        X11Screenshot("orvo2se-designer-preview");
+        return true;
+    });
+    Click("the information's Close", [] {
+        auto* info = Shown<TORVOSESkinInfoForm>();
+        return info ? CenterOf(info->CloseButton()) : Nowhere;
+    });
+    Step("the information closed", [] { return !Shown<TORVOSESkinInfoForm>(); });
+
+    // --- The menu's icons keep their pixels, alpha included, through a save
+    // and a new open (the strip shows them without their alpha).
+    auto icons = std::make_shared<std::vector<uint32_t>>();
+    auto stripPixels = [] {
+        std::vector<uint32_t> pixels;
+        TORVOTexture* list = PopupMenuInfo()->ImageList();
+        if (!Shown<TORVOSESkinColors>() || list->PixelFormat() != pf32bit)
+            return pixels;
+        for (Integer y = 0; y < list->Height(); ++y) {
+            const auto* row = static_cast<const uint32_t*>(list->ScanLine(y));
+            pixels.insert(pixels.end(), row, row + list->Width());
+        }
+        return pixels;
+    };
+    auto skinColors = [this] { return Main->MenuBar()->Menus(1)->Items()->Find(Main->Action(u"actSkinColors")->Caption()); };
+    BarCommand("Skin Colors", 1, skinColors);
+    Click("the image list's Reset", [] {
+        auto* colors = Shown<TORVOSESkinColors>();
+        auto* reset = colors ? dynamic_cast<TControl*>(colors->FindComponent(u"bResetImageList")) : nullptr;
+        return reset ? CenterOf(reset) : Nowhere;
+    });
+    Step("the default icons shown", [icons, stripPixels] {
+        *icons = stripPixels();
+        X11Screenshot("orvo2se-designer-icons");
+        return !icons->empty();
+    });
+    Click("Apply", [] {
+        auto* colors = Shown<TORVOSESkinColors>();
+        return colors ? CenterOf(colors->ApplyButton()) : Nowhere;
+    });
+    Step("the colours closed", [] { return !Shown<TORVOSESkinColors>(); });
+    Press("Ctrl+S with the icons", KeyS, {KeyControl});
+    Step("saved with the icons", [this] { return !Main->Modified(); });
+    Press("Ctrl+O the skin again", 'o', {KeyControl});
+    TypeFileName("Open y.ovk2", (Folder / "y.ovk2").string());
+    Step("opened again", [] { return !Shown<TMyFileDialogForm>(); });
+    BarCommand("Skin Colors again", 1, skinColors);
+    Step("the same icons", [icons, stripPixels] {
+        if (!Shown<TORVOSESkinColors>())
+            return false;
+        EXPECT_EQ(stripPixels(), *icons);
+        return true;
+    });
+    Press("Esc on the colours", KeyEscape);
+    Step("the colours closed again", [] { return !Shown<TORVOSESkinColors>(); });
+
+    // --- The layout editor: a click or a move over the item itself changes
+    // nothing, and Esc leaves the layout as it was.
+    auto box = std::make_shared<TORVOSELayoutBox*>(nullptr);
+    auto layout = std::make_shared<AnsiString>();
+    auto copy = std::make_shared<AnsiString>();
+    auto containers = std::make_shared<Integer>();
+    auto layoutDialog = [] { return Shown<TORVOSELayoutEditForm>(); };
+    BarCommand("Layout", 1, u"miEditLayout");
+    Step("the layout box chosen", [box, layout, copy, containers] {
+        if (auto* chooser = Shown<TORVOSELayoutBoxChooser>()) {
+            if (GetActiveWindow() == chooser->Handle() && chooser->Chosen()) {
+                *box = chooser->Chosen();
+                const TPoint p = CenterOf(chooser->OkButton());
+                X11TestClickAt(p.X, p.Y);
+            }
+            return false;
+        }
+        auto* dialog = Shown<TORVOSELayoutEditForm>();
+        if (!dialog || GetActiveWindow() != dialog->Handle())
+            return false;
+        if (!*box)
+            *box = EditableLayoutBoxes().front();
+        *layout = (*box)->SaveLayout();
+        *copy = dialog->LayoutBox()->SaveLayout();
+        *containers = SkinContainers()->Count();
+        return true;
+    });
+    // The first item of the copy, a point inside it moved by AWay.
+    auto inItem = [layoutDialog](TPoint AWay) {
+        return [layoutDialog, AWay] {
+            TORVOSELayoutEditForm* dialog = layoutDialog();
+            TORVOLayoutCustomItem* root = dialog ? dialog->LayoutBox()->Engine()->Root() : nullptr;
+            if (!root || root->GetCount() == 0)
+                return Nowhere;
+            TORVOLayoutCustomItem* item = root->GetChild(0)->GetCount() > 0 ? root->GetChild(0)->GetChild(0) : root->GetChild(0);
+            const TRect& r = item->Rect;
+            return dialog->LayoutBox()->ClientToScreen({r.Left + 20 + AWay.X, (r.Top + r.Bottom) / 2 + AWay.Y});
+        };
+    };
+    Drag("a click that moves a little", inItem({}), {GetSystemMetrics(SM_CXDRAG), 0});
+    Step("the copy as it was", [layoutDialog, copy] {
+        EXPECT_EQ(layoutDialog()->LayoutBox()->SaveLayout(), *copy);
+        return true;
+    });
+    Drag("a drag over the item itself", inItem({}), {15, 0});
+    Step("the copy still as it was", [layoutDialog, copy] {
+        EXPECT_EQ(layoutDialog()->LayoutBox()->SaveLayout(), *copy);
+        X11Screenshot("orvo2se-designer-layout");
+        return true;
+    });
+    Click("Add Container", [layoutDialog] {
+        TORVOSELayoutEditForm* dialog = layoutDialog();
+        return dialog && dialog->SelectedItem() ? CenterOf(dialog->AddContainerButton()) : Nowhere;
+    });
+    Step("a container added", [containers] { return SkinContainers()->Count() == *containers + 1; });
+    Press("Esc", KeyEscape);
+    Step("the layout as it was", [this, layoutDialog, box, layout, containers] {
+        if (layoutDialog())
+            return false;
+        EXPECT_EQ((*box)->SaveLayout(), *layout);
+        EXPECT_EQ(SkinContainers()->Count(), *containers) << "the container made meanwhile gone";
+        return true;
+    });
+
+    // --- A clone of a tray control's element, saved.
+    Click("the tray's tab", [this] {
+        const TRect r = Main->Tabs()->TabRect(1);
+        return Main->Tabs()->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    });
+    auto trayPlay = [this] { return dynamic_cast<TControl*>(Main->Frames().Tray->FindComponent(u"TrayPlay")); };
+    Click("select TrayPlay", [this, trayPlay] {
+        return Main->Tabs()->ActiveFrame() == Main->Frames().Tray && Main->Frames().Tray->Visible() ? CenterOf(trayPlay()) : Nowhere;
+    });
+    Step("TrayPlay selected", [this, trayPlay] { return SelectedControl() == trayPlay(); });
+    auto trayClone = std::make_shared<UnicodeString>();
+    MenuCommand(
+        "Make Clone of TrayPlay",
+        [trayPlay] {
+            const TPoint p = CenterOf(trayPlay());
+            X11TestMoveTo(p.X, p.Y);
+            E2EPointerRightButton(true);
+            E2EPointerRightButton(false);
+        },
+        [this] { return Main->ObjectMenu()->Items(); }, [this] { return Main->ObjectMenu()->Items()->Items(0); });
+    Step("the tray clone made", [this, trayPlay, trayClone] {
+        if (!SelectedControl() || SelectedControl() == trayPlay())
+            return false;
+        *trayClone = SelectedControl()->Name();
+        return true;
+    });
+    SaveAndQuit("the tray clone");
+    RunProgram();
+
+    // --- The next start: the tray clone came back with the skin.
+    Step("the tray clone back", [this, trayClone] {
+        if (!SkinShown())
+            return false;
+        auto* clone = dynamic_cast<TControl*>(VirtualObjects()->FindByName(*trayClone));
+        EXPECT_TRUE(clone && clone->Owner() == Main->Frames().Tray) << StringToUtf8(*trayClone);
         Main->Close();
         return true;
     });

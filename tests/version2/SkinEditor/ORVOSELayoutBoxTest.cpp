@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/SystemSettings.h"
 #include "tests/version2/SkinEditor/DesignSelectionTestSupport.h"
 
 namespace v2 {
@@ -129,6 +130,11 @@ TEST_F(V2LayoutBoxTest, DraggingAnItemTakesTheDropUnderThePointer)
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(Box->SelectedItem(), c);
 
+    // A press moved within the drag threshold is a click: nothing moves.
+    Drag(Centre(a), TPoint{Centre(a).X + GetSystemMetrics(SM_CXDRAG), Centre(a).Y + GetSystemMetrics(SM_CYDRAG)});
+    EXPECT_EQ(a->Align(), laTop);
+    EXPECT_EQ(changes, 0);
+
     // The top item dropped on the left one becomes left at its level.
     Drag(Centre(a), Centre(b));
     EXPECT_EQ(a->Align(), laLeft);
@@ -137,12 +143,13 @@ TEST_F(V2LayoutBoxTest, DraggingAnItemTakesTheDropUnderThePointer)
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(Box->DragHelper()->Dragging());
 
-    // 10 pixels from the parent's left and bottom edges: bottom, the later test.
+    // Dropped on itself, near its parent's edge: nothing changes.
     const TRect root = a->Parent()->Rect;
     Drag(Centre(a), At(Box, root.Left + 10, root.Bottom - 10));
-    EXPECT_EQ(a->Align(), laBottom);
+    EXPECT_EQ(a->Align(), laLeft);
+    EXPECT_EQ(changes, 1);
     // Near the top edge only, over the client item: top.
-    Drag(Centre(a), At(Box, (root.Left + root.Right) / 2 + 20, root.Top + 5));
+    Drag(Centre(a), At(Box, (c->Rect.Left + c->Rect.Right) / 2, c->Rect.Top + 5));
     EXPECT_EQ(a->Align(), laTop);
 
     // Leaving design mode ends a drag.

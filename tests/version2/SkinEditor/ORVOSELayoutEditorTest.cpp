@@ -224,16 +224,29 @@ TEST_F(V2LayoutEditorTest, RemoveContainerOnlyForCustomContainersAndALoneChildTa
     EXPECT_EQ(VirtualObjects()->Count(), 0);
 }
 
-TEST_F(V2LayoutEditorTest, EscapeKeepsTheChangesAndClickingTheLayoutSelectsItsNode)
+// Esc leaves the layout as it was, the container made meanwhile gone; Close
+// writes the copy back.
+TEST_F(V2LayoutEditorTest, EscapeLeavesTheLayoutAndCloseWritesItBack)
 {
-    Edit({[](TORVOSELayoutEditForm* AForm) {
+    const std::string before = BoxTree();
+    auto addToTop = [](TORVOSELayoutEditForm* AForm) {
         TORVOLayoutCustomItem* top = AForm->LayoutBox()->Engine()->Root()->GetChild(0)->GetChild(0);
         const TRect r = top->Rect;
         Click(AForm->LayoutBox()->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}));
         ASSERT_TRUE(AForm->TreeView()->Selected());
         EXPECT_EQ(AForm->TreeView()->Selected()->Text(), u"TopPanel");
         Click(AForm->AddContainerButton());
+    };
+    Edit({[&](TORVOSELayoutEditForm* AForm) {
+        addToTop(AForm);
         Headless().TypeKey(VK_ESCAPE);
+    }});
+    EXPECT_EQ(BoxTree(), before);
+    EXPECT_FALSE(SkinContainers()->Find(u"Container1"));
+    EXPECT_EQ(VirtualObjects()->Count(), 0);
+    Edit({[&](TORVOSELayoutEditForm* AForm) {
+        addToTop(AForm);
+        Close(AForm);
     }});
     EXPECT_EQ(BoxTree(), "client:[client:[top:[top:TopPanel,client:Container1],left:LeftPanel,client:MainFrame]]");
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include <sys/fsuid.h>
@@ -43,7 +44,10 @@
 #include "version2/Toolkit/DrelvoLabel.h"
 #include "version2/Toolkit/ORVOUtils.h"
 #include "version2/Toolkit/ORVOVirtualTreeView.h"
+#include "version2/SkinEditor/ORVOSESkinColors.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
+#include "version2/SkinEditor/ORVOSkinPackage.h"
+#include "version2/SkinEditor/ORVOSkinPackageInfo.h"
 #include "version2/SkinEditor/ORVOSkinRuntime.h"
 #include "version2/Toolkit/DrelvoDialogs.h"
 #include "version2/Toolkit/ORVOClasses.h"
@@ -168,6 +172,13 @@ TEST_F(V2MainFormTest, FirstStartAsksForAModeAndOkGivesTheCustomTemplate)
     EXPECT_EQ(settings.Zoom, 2);
     EXPECT_EQ(settings.Language, u"ENG");
     EXPECT_FALSE(settings.HasWndPos);
+    // Without a stored position: centred on the primary monitor's work area.
+    const TRect area = Screen->PrimaryMonitor()->WorkareaRect();
+    const TRect bounds = Form->BoundsRect();
+    EXPECT_GE(bounds.Left, area.Left);
+    EXPECT_GE(bounds.Top, area.Top) << "the title bar on the screen";
+    EXPECT_LE(std::abs((bounds.Left - area.Left) - (area.Right - bounds.Right)), 1);
+    EXPECT_LE(std::abs((bounds.Top - area.Top) - (area.Bottom - bounds.Bottom)), 1);
 }
 
 TEST_F(V2MainFormTest, CancellingTheFirstModeDialogEndsTheStart)
@@ -310,6 +321,200 @@ TEST_F(V2MainFormTest, ADamagedPackageIsNamedInAnErrorAndTheSkinStays)
     EXPECT_NE(Messages[0].find(u"gone.ovk2"), UnicodeString::npos);
 }
 
+// Every component of the three frames has a name: nothing half made stays.
+bool FramesHoldOnlyNamedComponents(const TORVOSEDesktopFrames& AFrames)
+{
+    for (TComponent* frame : {static_cast<TComponent*>(AFrames.Main), static_cast<TComponent*>(AFrames.Tray),
+                              static_cast<TComponent*>(AFrames.QuickFileInfo)})
+        for (Integer i = 0; i < frame->ComponentCount(); ++i)
+            if (frame->Components(i)->Name().empty())
+                return false;
+    return true;
+}
+
+TEST_F(V2MainFormTest, ASkinThatFailsWhileItIsAppliedLeavesTheShownSkinItsNameAndHistory)
+{
+    Start();
+    ChooseFile(Folder.Path("a.ovk2"));
+    ASSERT_TRUE(Form->SaveAs());
+    Select(u"HideBtn");
+    Form->MakeClone();
+    const UnicodeString clone = Form->Selected()->GetControl()->Name();
+    Select(u"HideBtn");
+    Key(VK_RIGHT, {VK_CONTROL});
+    const Integer left = Select(u"HideBtn")->Left();
+    ASSERT_TRUE(Form->Modified());
+    // A name that is no identifier, or one a fixed element has.
+    const struct {
+        const char16_t *Section, *Name, *Value;
+    } cases[] = {{u"CustomObjects", u"1Cover", u"ClassCoverArt"},
+                 {u"CustomObjects", u"HideBtn", u"ClassRating"},
+                 {u"Clones", u"Play Clone", u"PlayBtn"},
+                 {u"Clones", u"PlayBtn", u"HideBtn"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(StringToUtf8(c.Name));
+        TOwned<TORVOSkinPackage> package(New<TORVOSkinPackage>(false));
+        ASSERT_TRUE(package->LoadFromFile(Folder.Path("a.ovk2")));
+        package->Info()->Ini()->WriteString(c.Section, c.Name, c.Value);
+        const UnicodeString bad = Folder.Path("bad.ovk2");
+        package->SaveToFile(bad);
+        Messages.clear();
+        EXPECT_FALSE(Form->Open(bad));
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_NE(Messages[0].find(bad), UnicodeString::npos) << "names the file";
+        EXPECT_NE(Messages[0].find(c.Name), UnicodeString::npos) << "and why";
+        EXPECT_EQ(Form->FileName(), Folder.Path("a.ovk2"));
+        EXPECT_EQ(Form->History().Names(), std::vector<UnicodeString>{Folder.Path("a.ovk2")});
+        EXPECT_TRUE(Form->Modified()) << "the unsaved move is still to be saved";
+        EXPECT_EQ(Select(u"HideBtn")->Left(), left);
+        EXPECT_TRUE(VirtualObjects()->FindByName(clone)) << "the clone shown before";
+        EXPECT_EQ(VirtualObjects()->FindByName(c.Name), nullptr);
+        EXPECT_TRUE(FramesHoldOnlyNamedComponents(Form->Frames()));
+        EXPECT_EQ(Form->Tabs()->ActiveFrame(), Form->Frames().Main);
+    }
+    // Saved under its own name, the shown skin is what comes back.
+    Key('S', {VK_CONTROL});
+    ASSERT_TRUE(Form->Open(Folder.Path("a.ovk2")));
+    EXPECT_EQ(Select(u"HideBtn")->Left(), left);
+    EXPECT_TRUE(VirtualObjects()->FindByName(clone));
+}
+
+// Clones of the tray control's and the quick file information's elements
+// come back with their pictures, saved again as they were.
+TEST_F(V2MainFormTest, ClonesOfEveryFrameComeBackWhenTheSkinIsOpenedAgain)
+{
+    Start();
+    const std::pair<TComponent*, const char16_t*> sources[] = {
+        {Form->Frames().Main, u"HideBtn"}, {Form->Frames().Tray, u"TrayPlay"}, {Form->Frames().QuickFileInfo, u"QFIClose"}};
+    std::vector<UnicodeString> clones;
+    for (const auto& [frame, name] : sources) {
+        TComPtr<IORVOSESkinObject> object;
+        ASSERT_TRUE(Supports(frame->FindComponent(name), object)) << StringToUtf8(name);
+        Form->SetSelected(object.Get());
+        Form->MakeClone();
+        ASSERT_NE(Form->Selected(), object.Get());
+        clones.push_back(Form->Selected()->GetControl()->Name());
+    }
+    ASSERT_TRUE(Form->SaveTo(Folder.Path("c.ovk2")));
+    ASSERT_TRUE(Form->Open(Folder.Path("c.ovk2")));
+    for (size_t i = 0; i < clones.size(); ++i) {
+        SCOPED_TRACE(StringToUtf8(clones[i]));
+        auto* clone = dynamic_cast<TControl*>(VirtualObjects()->FindByName(clones[i]));
+        ASSERT_TRUE(clone);
+        EXPECT_EQ(clone->Owner(), sources[i].first) << "in its source's frame";
+    }
+    ASSERT_TRUE(Form->SaveTo(Folder.Path("d.ovk2")));
+    EXPECT_EQ(ReadBytes(StringToUtf8(Folder.Path("d.ovk2"))), ReadBytes(StringToUtf8(Folder.Path("c.ovk2"))));
+}
+
+// The name written is the name asked about: a name typed without an
+// extension, or with another, takes ".ovk2" before the question.
+TEST_F(V2MainFormTest, SaveAsAsksAboutTheNameItWrites)
+{
+    Start();
+    WriteFile("x.ovk2", "old");
+    const struct {
+        const char* Typed;
+        TModalResult Answer;
+        bool Written;
+    } cases[] = {{"x", mrNo, false}, {"x.ovkp", mrNo, false}, {"x", mrYes, true}, {"y", mrCancel, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        std::vector<TFileNameRequest> requests;
+        SetFileNamePresenter([&](const TFileNameRequest& ARequest, std::vector<UnicodeString>& APaths, Integer&) {
+            requests.push_back(ARequest);
+            APaths = {Folder.Path(c.Typed)};
+            return true;
+        });
+        Messages.clear();
+        AnswerMessageBoxes(c.Answer);
+        const UnicodeString written = ChangeFileExt(Folder.Path(c.Typed), u".ovk2");
+        const bool existed = FileExists(written);
+        EXPECT_EQ(Form->SaveAs(), c.Written);
+        ASSERT_EQ(Messages.size(), existed ? 1u : 0u);
+        if (existed) {
+            EXPECT_NE(Messages[0].find(ExtractFileName(written) + u"\" already exists"), UnicodeString::npos);
+        }
+        EXPECT_EQ(ReadBytes(StringToUtf8(written)) == "old", !c.Written);
+        EXPECT_FALSE(FileExists(Folder.Path("x..ovk2")));
+    }
+    AnswerMessageBoxes(mrCancel);
+}
+
+// A package's entries by lower-case name (as they are found), their bytes
+// beside.
+std::map<std::string, std::string> EntriesOf(const UnicodeString& AFile)
+{
+    std::map<std::string, std::string> entries;
+    TOwned<TORVOSkinPackage> package(New<TORVOSkinPackage>(false));
+    if (package->LoadFromFile(AFile))
+        for (Integer i = 0; i < package->Files()->Count(); ++i) {
+            std::string name = package->Files()->Items(i)->Name();
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            entries[name] = package->Files()->Items(i)->Data();
+        }
+    return entries;
+}
+
+// Opened and saved with no change, a version 2 package keeps the bytes of
+// every entry the editor takes from it (the settings and the alias table
+// are written anew), and saved again holds the same entries and bytes.
+TEST_F(V2MainFormTest, APackageOpenedAndSavedUnchangedKeepsItsEntriesAndBytes)
+{
+    Start();
+    const std::string data = TestDataFolder();
+    Integer kept = 0;
+    for (const char* name : {"skins/skin-p1.ovk2", "skins/skin-p2.ovk2", "skins/skin-p3.ovk2", "version2/saved-p3.ovk2",
+                             "version2/alias-cycle.ovk2", "version2/same-hash.ovk2"}) {
+        SCOPED_TRACE(name);
+        const UnicodeString fixture = Utf8ToString(data + "/" + name);
+        ASSERT_TRUE(Form->Open(fixture));
+        ASSERT_TRUE(Form->SaveTo(Folder.Path("once.ovk2")));
+        const auto once = EntriesOf(Folder.Path("once.ovk2"));
+        for (const auto& [entry, bytes] : EntriesOf(fixture))
+            if (auto saved = once.find(entry); saved != once.end() && entry != "main.ini" && entry != "links.system") {
+                EXPECT_EQ(saved->second, bytes) << entry;
+                ++kept;
+            }
+        ASSERT_TRUE(Form->Open(Folder.Path("once.ovk2")));
+        ASSERT_TRUE(Form->SaveTo(Folder.Path("twice.ovk2")));
+        EXPECT_EQ(EntriesOf(Folder.Path("twice.ovk2")), once);
+    }
+    // The editor's own package: every entry comes back as it was.
+    Form->NewSkin(false);
+    ASSERT_TRUE(Form->SaveTo(Folder.Path("own.ovk2")));
+    ASSERT_TRUE(Form->Open(Folder.Path("own.ovk2")));
+    ASSERT_TRUE(Form->SaveTo(Folder.Path("own-again.ovk2")));
+    EXPECT_EQ(EntriesOf(Folder.Path("own-again.ovk2")), EntriesOf(Folder.Path("own.ovk2")));
+    EXPECT_GT(kept, 0);
+}
+
+std::vector<uint32_t> PixelsOf(TBitmap* ABitmap)
+{
+    std::vector<uint32_t> pixels;
+    if (ABitmap->PixelFormat() != pf32bit)
+        return pixels;
+    for (Integer y = 0; y < ABitmap->Height(); ++y) {
+        const auto* row = static_cast<const uint32_t*>(ABitmap->ScanLine(y));
+        pixels.insert(pixels.end(), row, row + ABitmap->Width());
+    }
+    return pixels;
+}
+
+// The popup menu's icons keep their transparency through a save.
+TEST_F(V2MainFormTest, TheMenuIconsPixelsAreEqualAfterASaveAndReopen)
+{
+    Start();
+    PopupMenuInfo()->ResetImageList();
+    const std::vector<uint32_t> before = PixelsOf(PopupMenuInfo()->ImageList());
+    ASSERT_FALSE(before.empty()) << "a 32-bit image list";
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](uint32_t p) { return p >> 24 == 0; }));
+    ASSERT_TRUE(Form->SaveTo(Folder.Path("icons.ovk2")));
+    Form->NewSkin(true);
+    ASSERT_TRUE(Form->Open(Folder.Path("icons.ovk2")));
+    EXPECT_EQ(PixelsOf(PopupMenuInfo()->ImageList()), before);
+}
+
 std::string ReadBytes(const std::string& APath)
 {
     std::ifstream in(APath, std::ios::binary);
@@ -404,7 +609,9 @@ TEST_F(V2MainFormTest, HistoryOfSevenIsCutToFiveAndTheCurrentIsHidden)
     history.Add(names[3]);
     EXPECT_EQ(history.Names().size(), 7u) << "a name already there is not added twice";
     ChooseFile(names[1]);
+    AnswerMessageBoxes(mrYes);
     ASSERT_TRUE(Form->SaveAs()) << "s1.ovk2 becomes the current file";
+    AnswerMessageBoxes(mrCancel);
     OpenSkinMenu();
     EXPECT_EQ(history.Names(), std::vector<UnicodeString>(names.begin(), names.begin() + 5));
     const bool shown[] = {true, false, true, true, true};
@@ -652,7 +859,7 @@ TEST_F(V2MainFormTest, ShortcutsOpenAndSaveThroughTheDialogsWithTheirFilters)
     ASSERT_EQ(requests.size(), 1u) << "a new skin has no name, so Save asks";
     EXPECT_TRUE(requests[0].Save);
     EXPECT_EQ(requests[0].Filter, u"ORVO Skins v2 (*.ovk2)|*.ovk2;");
-    EXPECT_NE(requests[0].Flags & OFN_OVERWRITEPROMPT, 0u);
+    EXPECT_EQ(requests[0].Flags & OFN_OVERWRITEPROMPT, 0u) << "asked about the name written, after the dialog";
     EXPECT_EQ(Form->FileName(), target);
 
     Select(u"Reverb");

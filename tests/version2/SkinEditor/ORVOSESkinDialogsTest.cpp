@@ -7,8 +7,10 @@
 
 #include "platform/os/Files.h"
 #include "platform/os/Modules.h"
+#include "platform/gfx/Paint.h"
 
 #include "tests/support/DialogScript.h"
+#include "tests/support/TestData.h"
 #include "tests/support/TestFolder.h"
 #include "tests/version2/SkinEditor/ElementsTestSupport.h"
 #include "tests/version2/Toolkit/LangCompletenessSupport.h"
@@ -407,6 +409,68 @@ TEST_F(V2SkinDialogsTest, SkinInformationIsCopiedBackOnlyOnClose)
     EXPECT_FALSE(std::filesystem::exists(folder.Native("copy.png")));
     TDrelvoGDIPlusImage saved(folder.Path("copy.bmp"));
     EXPECT_EQ(saved.Width(), 120);
+}
+
+// Mostly of that colour: a fitted picture blends its neighbours a little.
+bool PreviewPixelIs(TBitmap* ABitmap, TPoint AAt, TColor AColor)
+{
+    const COLORREF pixel = GetPixel(ABitmap->Canvas()->Handle(), AAt.X, AAt.Y);
+    const COLORREF want = COLORREF(AColor);
+    for (Integer shift : {0, 8, 16})
+        if (std::abs(Integer((pixel >> shift) & 0xFF) - Integer((want >> shift) & 0xFF)) > 40)
+            return false;
+    return true;
+}
+
+// Each kind of picture shows as it was loaded, fitted to 120 x 90, and is
+// stored and written so.
+TEST_F(V2SkinDialogsTest, APreviewPictureOfAnyKindKeepsItsColours)
+{
+    TTestFolder folder{"v2preview"};
+    TBitmap exact;
+    exact.SetPixelFormat(pf24bit);
+    exact.SetSize(120, 90);
+    exact.Canvas()->Brush()->SetColor(clRed);
+    exact.Canvas()->FillRect({0, 0, 120, 90});
+    exact.Canvas()->Brush()->SetColor(clBlue);
+    exact.Canvas()->FillRect({60, 45, 120, 90});
+    exact.SaveToFile(folder.Path("exact.bmp"));
+    const std::string gfx = TestDataFolder() + "/gfx/";
+    // The 5 x 3 pattern: red at its top left, blue third in the first row.
+    const struct {
+        UnicodeString File;
+        TPoint Red, Blue;
+    } cases[] = {
+        {Utf8ToString(gfx + "pattern.png"), {1, 1}, {60, 1}},
+        {Utf8ToString(gfx + "pattern-rgb.png"), {1, 1}, {60, 1}},
+        {Utf8ToString(gfx + "pattern-24.bmp"), {1, 1}, {60, 1}},
+        {folder.Path("exact.bmp"), {10, 10}, {100, 80}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(StringToUtf8(c.File));
+        TORVOSkinComments comments(nullptr);
+        Run({[&] {
+            auto* form = Modal<TORVOSESkinInfoForm>();
+            ASSERT_TRUE(form->LoadPreview(c.File));
+            TORVOTexture* picture = form->PreviewPicture();
+            EXPECT_EQ(picture->Width(), 120);
+            EXPECT_EQ(picture->Height(), 90);
+            EXPECT_TRUE(PreviewPixelIs(picture, c.Red, clRed));
+            EXPECT_TRUE(PreviewPixelIs(picture, c.Blue, clBlue));
+            EXPECT_TRUE(form->SavePreview(folder.Path("saved.bmp")));
+            Click(form->CloseButton());
+        }});
+        ASSERT_TRUE(EditSkinInfo(&comments));
+        EXPECT_TRUE(PreviewPixelIs(comments.Preview(), c.Red, clRed)) << "stored as shown";
+        TORVOTexture saved;
+        std::ifstream file(folder.Native("saved.bmp"), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes.data(), Int64(bytes.size()));
+        stream.SetPosition(0);
+        saved.LoadFromStream(&stream);
+        EXPECT_TRUE(PreviewPixelIs(&saved, c.Blue, clBlue)) << "written as shown";
+    }
 }
 
 TEST_F(V2SkinDialogsTest, AllInOneSettingsShowTheLastValuesAndTheSizesFollowTheirSwitch)

@@ -311,6 +311,40 @@ TEST_F(V2TextureDialogTest, AJpegLoadsAs32BitsAndTheSaveFilterDecidesTheExtensio
     EXPECT_EQ(std::string(signature + 1, 3), "PNG") << "the PNG filter under a .bmp name writes a .png";
 }
 
+// The filter row gives the name its extension before the overwrite question,
+// which is about the file that would be replaced.
+TEST_F(V2TextureDialogTest, TheOverwriteQuestionIsAboutTheNameTheFilterRowGives)
+{
+    std::ofstream(Folder.Native("pic.bmp"), std::ios::binary) << "old";
+    std::vector<UnicodeString> questions;
+    TModalResult answer = mrNo;
+    TCustomTaskDialog::SetPresenter([&](TCustomTaskDialog* ADialog, HWND) {
+        questions.push_back(ADialog->Text());
+        ADialog->SetModalResult(answer);
+        return true;
+    });
+    auto property = Property(tpoViewParams);
+    Run({[&] {
+        ChooseFile(Folder.Path("pic.png"), 2);
+        Dialog()->SaveButton()->Click();
+        answer = mrYes;
+        ChooseFile(Folder.Path("pic"), 2);
+        Dialog()->SaveButton()->Click();
+        Headless().TypeKey(VK_ESCAPE);
+        Pump();
+    }});
+    EXPECT_FALSE(EditTextureProperty(property.get()));
+    TCustomTaskDialog::SetPresenter({});
+    ASSERT_EQ(questions.size(), 2u);
+    for (const UnicodeString& question : questions)
+        EXPECT_NE(question.find(u"\"pic.bmp\" already exists"), UnicodeString::npos);
+    EXPECT_FALSE(std::ifstream(Folder.Native("pic.png")).good());
+    std::ifstream bmp(Folder.Native("pic.bmp"), std::ios::binary);
+    char magic[2] = {};
+    bmp.read(magic, 2);
+    EXPECT_EQ(std::string(magic, 2), "BM") << "replaced once the user said yes";
+}
+
 TEST_F(V2TextureDialogTest, AnElementsPictureLoadedShowsInItsColours)
 {
     TBitmap source;

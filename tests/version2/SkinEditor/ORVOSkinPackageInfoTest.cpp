@@ -211,6 +211,39 @@ TEST(V2SaveHelperTest, DeduplicatesReducesAlphaAndMapsParents)
     EXPECT_EQ(statistics.SavedBytes, helper->SavedBytes());
 }
 
+// Without "keep alpha" a picture goes to 24 bits only when its alpha is of no
+// use: all 0 or all 255. Used alpha stays, or transparent pixels turn black.
+TEST(V2SaveHelperTest, APictureWhoseAlphaIsUsedKeepsItsThirtyTwoBits)
+{
+    const struct {
+        const char16_t* Name;
+        Byte First, Others;
+        int Bits;
+    } cases[] = {{u"Opaque", 255, 255, 24}, {u"NoAlpha", 0, 0, 24}, {u"Keyed", 0, 255, 32}, {u"Soft", 128, 255, 32}};
+    TOwned<TORVOSEOVK3SaveHelper> helper(New<TORVOSEOVK3SaveHelper>(u""));
+    Cardinal reduced = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(StringToUtf8(c.Name));
+        TORVOTexture texture;
+        texture.SetPixelFormat(pf32bit);
+        texture.SetSize(3, 2);
+        for (Integer y = 0; y < 2; ++y) {
+            auto* row = static_cast<RGBQUAD*>(texture.ScanLine(y));
+            for (Integer x = 0; x < 3; ++x)
+                // Each case's colours its own, so that no picture is an alias.
+                row[x] = {Byte(10 + x), Byte(20 + y), Byte(30 + (&c - cases)), x == 0 && y == 0 ? c.First : c.Others};
+        }
+        const Cardinal before = helper->SavedBytes();
+        helper->SaveTexture(c.Name, &texture, false);
+        TORVOSkinPackageFileEntry* entry;
+        ASSERT_TRUE(helper->Package()->Files()->Find(WideToAnsi(UnicodeString(c.Name) + u".bmp"), entry));
+        EXPECT_EQ(entry->Data()[28], c.Bits);
+        EXPECT_EQ(helper->SavedBytes() - before, c.Bits == 24 ? 6u : 0u) << "one byte a pixel counted when reduced";
+        reduced += c.Bits == 24;
+    }
+    EXPECT_EQ(reduced, 2u);
+}
+
 TEST(V2SaveHelperTest, SavesTheModeOnlyWhenAsked)
 {
     const TTestFolder scratch("v2-save-helper");

@@ -124,14 +124,18 @@ TEST(V2SkinPackageTest, AliasesReachTheirTargetAndCyclesFindNothing)
     for (const char* name : {"Loop1.bmp", "Loop2.bmp", "Self.bmp"})
         EXPECT_FALSE(files->Find(name, entry)) << name;
 
-    // Adding under an alias replaces its target; empty data only removes.
-    files->Add("Pause.bmp", std::string("new"));
-    EXPECT_FALSE(files->Find("Play.bmp", entry));
+    // Adding under an alias replaces the alias, its target kept; empty data
+    // only removes.
+    files->Add("PAUSE.bmp", std::string("new"));
+    ASSERT_TRUE(files->Find("Play.bmp", entry));
+    EXPECT_EQ(entry->Data(), "pixels");
     ASSERT_TRUE(files->Find("Pause.bmp", entry));
+    EXPECT_EQ(entry->Name(), "PAUSE.bmp");
     EXPECT_EQ(entry->Data(), "new");
     files->Add("Pause.bmp", std::string());
     EXPECT_FALSE(files->Find("Pause.bmp", entry));
-    EXPECT_EQ(files->Count(), 0);
+    EXPECT_EQ(files->Count(), 1);
+    EXPECT_TRUE(files->Find("Play.bmp", entry));
 }
 
 TEST(V2SkinPackageTest, ANameOverItsLengthByteIsRefusedBeforeWriting)
