@@ -1,6 +1,7 @@
 #include "version3/Services/QEM.Tags.ID3v2.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "platform/rtl/Exceptions.h"
 #include "tests/version3/Services/TagTestSupport.h"
@@ -109,9 +110,18 @@ TEST(V3ID3v2Test, GenresAndRatings)
     struct GenreCase {
         const char* Text;
         const char16_t* Genre;
-    } genres[] = {{"(255)", u""}, {"(13)", u"Pop"}, {"(17)Rock", u"Rock"}, {"Rock", u"Rock"}, {"(x)", u"Blues"}};
+    } genres[] = {{"(255)", u""}, {"(13)", u"Pop"}, {"(17)Rock", u"Rock"}, {"Rock", u"Rock"},
+                   // Lists, the words of version 2.4, escaped parentheses and bare numbers.
+                   {"(4)(17)", u"Disco; Rock"}, {"(RX)(CR)", u"Remix; Cover"}, {"(4)(17)Eurodisco", u"Eurodisco"},
+                   {"((17) is not an index", u"(17) is not an index"}, {"(x)", u"(x)"}, {"17", u"Rock"},
+                   {"(67)", u"Psychadelic"}, {"(4)(255)", u"Disco"}};
     for (const GenreCase& c : genres)
         EXPECT_EQ(ReadTag(ID3Tag(Frame("TCON", Latin1Text(c.Text))))->Genre(), c.Genre) << c.Text;
+    // Version 2.4 separates its values with zeros, in any encoding.
+    EXPECT_EQ(ReadTag(ID3Tag(Frame("TCON", std::string("\x03" "17\0Synthpop\0(13)", 17), 4), 4))->Genre(),
+              u"Rock; Synthpop; Pop");
+    EXPECT_EQ(ReadTag(ID3Tag(Frame("TCON", std::string("\x01\xFF\xFE" "1\0" "7\0\0\0\xFF\xFE" "8\0", 13), 4), 4))->Genre(),
+              u"Rock; Jazz");
     struct RatingCase {
         std::string Data;
         Integer Rating;
@@ -152,7 +162,6 @@ TEST(V3ID3v2Test, RepairsOrRefusesDamagedTags)
         {"larger than the stream", std::string("ID3\x03\0\0", 6) + test::Syncsafe(100000) + Frame("TIT2", Latin1Text("x"))},
         {"version 5", ID3Tag(Frame("TIT2", Latin1Text("x")), 5)},
         {"no ID3", "ID4" + ID3Tag(Frame("TIT2", Latin1Text("x"))).substr(3)},
-        {"extended header in a small tag", ID3Tag("\0\0\0\0\0\0", 3, 0, '\x40')},
         {"short", "ID3\x03"},
     };
     for (const Refused& c : refused) {
@@ -160,9 +169,110 @@ TEST(V3ID3v2Test, RepairsOrRefusesDamagedTags)
         EXPECT_EQ(tag->TagSize, 0) << c.Why;
         EXPECT_TRUE(tag->IsEmpty()) << c.Why;
     }
-    // The extended header is skipped as 10 bytes.
-    tag = ReadTag(ID3Tag(std::string(10, '\0') + Frame("TIT2", Latin1Text("Ext")), 3, 0, '\x40'));
-    EXPECT_EQ(tag->Title(), u"Ext");
+    // An extended header larger than the tag leaves no frames to read.
+    tag = ReadTag(ID3Tag(BE32(100) + std::string(2, '\0'), 3, 0, '\x40'));
+    EXPECT_EQ(tag->TagSize, 16);
+    EXPECT_TRUE(tag->IsEmpty());
+}
+
+// What taggers write with all their options: the frames behind extended
+// headers, unsynchronisation and compression are read, encrypted ones never
+// shown.
+std::string Unsynchronised(const std::string& AData)
+{
+    std::string result;
+    for (char c : AData) {
+        result += c;
+        if (Byte(c) == 0xFF)
+            result += '\0';
+    }
+    return result;
+}
+
+std::string Zlib(const std::string& AData)
+{
+    uLongf size = compressBound(uLong(AData.size()));
+    std::string packed(size, '\0');
+    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(AData.data()),
+                       uLong(AData.size())),
+              Z_OK);
+    packed.resize(size);
+    return packed;
+}
+
+TEST(V3ID3v2Test, ReadsEveryLayoutOfTheFrames)
+{
+    const std::string image = Jpeg(3000, '\xFF');
+    const std::string title = std::string("\0\xFF\xE9t\xE9", 5); // "ÿété", FF before E9
+    struct Case {
+        const char* What;
+        std::string Tag;
+    } cases[] = {
+        {"2.3 tag-level unsynchronisation",
+         ID3Tag(Unsynchronised(Frame("TIT2", title) + Frame("APIC", Picture(image))), 3, 0, '\x80')},
+        {"2.2 tag-level unsynchronisation",
+         ID3Tag(Unsynchronised(Frame22("TT2", title) + Frame22("PIC", std::string("\0JPG\x03\0", 6) + image)), 2, 0,
+                '\x80')},
+        {"2.4 frames unsynchronised",
+         ID3Tag(Frame("TIT2", Unsynchronised(title), 4, 0x02) + Frame("APIC", Unsynchronised(Picture(image)), 4, 0x02), 4)},
+        {"2.4 frames unsynchronised with their data length",
+         ID3Tag(Frame("TIT2", test::Syncsafe(5) + Unsynchronised(title), 4, 0x03) +
+                    Frame("APIC", test::Syncsafe(std::uint32_t(Picture(image).size())) + Unsynchronised(Picture(image)), 4, 0x03),
+                4)},
+        {"2.4 tag unsynchronised", ID3Tag(Frame("TIT2", Unsynchronised(title), 4, 0x02) +
+                                              Frame("APIC", Unsynchronised(Picture(image)), 4, 0x02),
+                                          4, 0, '\x80')},
+        {"2.3 extended header", ID3Tag(BE32(6) + std::string(6, '\0') + Frame("TIT2", title) + Frame("APIC", Picture(image)),
+                                       3, 20, '\x40')},
+        {"2.3 extended header with its CRC",
+         ID3Tag(BE32(10) + std::string("\x80\0\0\0\0\0\x12\x34\x56\x78", 10) + Frame("TIT2", title) +
+                    Frame("APIC", Picture(image)),
+                3, 0, '\x40')},
+        {"2.4 extended header with its CRC",
+         ID3Tag(test::Syncsafe(12) + std::string("\x01\x20\x05\x01\x02\x03\x04\x05", 8) + Frame("TIT2", title, 4) +
+                    Frame("APIC", Picture(image), 4),
+                4, 0, '\x40')},
+        {"2.3 compressed", ID3Tag(Frame("TIT2", BE32(5) + Zlib(title), 3, '\x80') +
+                                  Frame("APIC", BE32(std::uint32_t(Picture(image).size())) + Zlib(Picture(image)), 3, '\x80'))},
+        {"2.4 compressed", ID3Tag(Frame("TIT2", test::Syncsafe(5) + Zlib(title), 4, 0x09) +
+                                      Frame("APIC", test::Syncsafe(std::uint32_t(Picture(image).size())) + Zlib(Picture(image)),
+                                            4, 0x09),
+                                  4)},
+        {"2.3 grouped", ID3Tag(Frame("TIT2", "\x07" + title, 3, 0x20) + Frame("APIC", "\x07" + Picture(image), 3, 0x20))},
+    };
+    for (const Case& c : cases) {
+        auto tag = ReadTag(c.Tag + MpegAudio);
+        EXPECT_EQ(tag->Title(), u"\u00FF\u00E9t\u00E9") << c.What;
+        ASSERT_NE(tag->AlbumArt(), nullptr) << c.What;
+        EXPECT_EQ(tag->AlbumArt()->GetDataSize(), 3000) << c.What;
+        EXPECT_EQ(tag->CustomFields().Count(), 0) << c.What;
+    }
+    // Encrypted frames are skipped; so is a compressed one that does not inflate.
+    for (const std::string& frames :
+         {Frame("TALB", "\x01" + Latin1Text("cipher"), 3, 0x40) + Frame("TALB", Latin1Text("Plain")),
+          Frame("TALB", "\x01" + Latin1Text("cipher"), 4, 0x04) + Frame("TALB", Latin1Text("Plain"), 4),
+          Frame("TALB", BE32(6) + "not zlib", 3, '\x80') + Frame("TALB", Latin1Text("Plain"))}) {
+        const int version = frames[9] == 0x04 ? 4 : 3;
+        auto tag = ReadTag(ID3Tag(frames, version));
+        EXPECT_EQ(tag->Album(), u"Plain") << version;
+        EXPECT_EQ(tag->CustomFields().Count(), 0);
+    }
+}
+
+TEST(V3ID3v2Test, ReadsTheBigEndianTextOfVersion24)
+{
+    const std::string hello = std::string("\0H\0e\0l\0l\0\xF6", 10);
+    auto tag = ReadTag(ID3Tag(Frame("TIT2", "\x02" + hello, 4) +
+                                  Frame("COMM", "\x02" "eng" + std::string("\0d\0\0", 4) + hello, 4) +
+                                  Frame("TXXX", "\x02" + std::string("\0r\0e\0p\0l\0a\0y\0g\0a\0i\0n\0_\0t\0r\0a\0c\0k"
+                                                                     "\0_\0g\0a\0i\0n\0\0\0-\0" "2\0.\0" "5", 52),
+                                        4) +
+                                  Frame("USLT", "\x02" "eng" + std::string("\0\0", 2) + hello, 4),
+                              4));
+    EXPECT_EQ(tag->Title(), u"Hellö");
+    EXPECT_EQ(tag->Comment(), u"Hellö");
+    EXPECT_EQ(tag->Lyrics(), u"Hellö");
+    EXPECT_FLOAT_EQ(tag->TrackGain(), -2.5f);
 }
 
 TEST(V3ID3v2Test, LargestPictureWinsAndTheOthersAreKept)
