@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <taglib/attachedpictureframe.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
+
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/version3/Services/TagTestSupport.h"
 
 namespace v3 {
@@ -342,6 +348,65 @@ TEST(V3ID3v2Test, BuildsVersion23Frames)
     EXPECT_FLOAT_EQ(back->TrackPeak(), 0.5f);
     EXPECT_EQ(back->Rating(), 3);
     EXPECT_EQ(back->BPM(), 90);
+}
+
+// Frames of a version 2.4 tag that the record keeps as bytes go into the
+// 2.3 tag that a save writes in a text encoding 2.3 has, or not at all.
+TEST(V3ID3v2Test, FramesKeptFromVersion24FitVersion23)
+{
+    const std::string image = Jpeg(64, 'p');
+    const std::string frames =
+        Frame("TIT1", std::string("\x03Gr\xC3\xBC\xC3\x9F" "e\0Zwei", 13), 4) +
+        Frame("TSOP", std::string("\x02\0B\0\xE4", 5), 4) +
+        Frame("TXXX", std::string("\x03MusicBrainz Album Id\0\xC3\xA9t\xC3\xA9", 27), 4) +
+        Frame("APIC", std::string("\x03image/jpeg\0\x04" "B\xC3\xA4" "ck\0", 19) + image, 4) +
+        Frame("APIC", std::string("\x00image/jpeg\0\x03\0", 14) + Jpeg(200, 'c'), 4) +
+        Frame("SYLT", std::string("\x03" "eng\x02\x01" "d\0" "la\0\0\0\0\x10", 15), 4) +
+        Frame("PRIV", std::string("owner\0\x03\x02", 8), 4);
+    testing::internal::CaptureStderr();
+    auto tag = ReadTag(ID3Tag(frames, 4) + MpegAudio);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("\"SYLT\" is left out"), std::string::npos) << log;
+
+    TTempDir folder;
+    const UnicodeString file = folder.File("saved.mp3");
+    WriteBytes(file, tag->Build(0, true) + MpegAudio);
+    auto back = ReadTag(ReadBytes(file));
+    ASSERT_EQ(back->CustomFields().Count(), 5);
+    for (Integer i = 0; i < back->CustomFields().Count(); ++i) {
+        const TKUBFileInfoCustomField* field = back->CustomFields().GetItem(i);
+        EXPECT_TRUE(field->Name == "PRIV" || field->Value[0] == '\x01') << field->Name;
+    }
+    EXPECT_EQ(back->CustomFields().GetItem(3)->Name, "PRIV");
+    EXPECT_EQ(back->CustomFields().GetItem(3)->Value, std::string("owner\0\x03\x02", 8));
+
+    // Another reader sees the texts as they were.
+    TagLib::MPEG::File saved(StringToUtf8(file).c_str());
+    TagLib::ID3v2::Tag* id3 = saved.ID3v2Tag();
+    ASSERT_NE(id3, nullptr);
+    EXPECT_EQ(id3->header()->majorVersion(), 3u);
+    const TagLib::ID3v2::FrameListMap& map = id3->frameListMap();
+    auto* grouping = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(map["TIT1"].front());
+    ASSERT_NE(grouping, nullptr);
+    EXPECT_EQ(grouping->fieldList().front().to8Bit(true), "Grüße");
+    ASSERT_FALSE(map["TSOP"].isEmpty());
+    EXPECT_EQ(map["TSOP"].front()->toString().to8Bit(true), "Bä");
+    auto* user = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(map["TXXX"].front());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->description().to8Bit(true), "MusicBrainz Album Id");
+    EXPECT_EQ(user->fieldList().back().to8Bit(true), "été");
+    ASSERT_EQ(map["APIC"].size(), 2u);
+    bool found = false;
+    for (TagLib::ID3v2::Frame* frame : map["APIC"]) {
+        auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
+        ASSERT_NE(picture, nullptr);
+        if (picture->description().to8Bit(true) == "Bäck") {
+            found = true;
+            EXPECT_EQ(picture->picture().size(), 64u);
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(map["SYLT"].isEmpty());
 }
 
 TEST(V3ID3v2Test, PaddingKeepsTheAudioInPlaceBelow100KB)
