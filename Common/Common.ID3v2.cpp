@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "Common/Common.Bytes.h"
 #include "Common/Common.UTF8.h"
@@ -225,8 +226,9 @@ std::vector<std::u16string> ID3v2GenreNames(std::u16string_view AText,
         return true;
     };
     std::vector<std::u16string> names;
+    std::unordered_set<std::u16string> seen;
     auto add = [&](const std::u16string& AGenre) {
-        if (!AGenre.empty() && std::find(names.begin(), names.end(), AGenre) == names.end())
+        if (!AGenre.empty() && seen.insert(AGenre).second)
             names.push_back(AGenre);
     };
     size_t start = 0;

@@ -422,9 +422,11 @@ private:
         std::string frame;
         if (ID3v2FrameFor23(AName, AData, frame))
             FTag.CustomFields().Add(AName, frame);
-        else
+        else if (std::find(FLeftOut.begin(), FLeftOut.end(), AName) == FLeftOut.end()) {
+            FLeftOut.push_back(AName); // a line for each ID, not for each frame
             OutputDebugString(u"ID3v2: the frame \"" + AnsiToWideString(AName) +
                               u"\" is left out: version 2.3 cannot hold its text encoding");
+        }
     }
 
     static AnsiString IDName(Cardinal AID)
@@ -448,6 +450,7 @@ private:
     bool FTagUnsynchronised;
     std::vector<TPicture> FPictures;
     Integer FAlbumArtFrame = -1;
+    std::vector<AnsiString> FLeftOut;
 };
 
 // --- TQEMTagID3v2 ------------------------------------------------------------
