@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Common/Common.ID3v2.h"
 #include "Media/QEM.Core.Genres.h"
 #include "Media/QEM.Utils.h"
 #include "NUX/Base/NUX.Utils.Strings.Transcode.h"
@@ -51,19 +52,6 @@ std::string PutBE32(Cardinal v)
 std::string PutSyncsafe(Cardinal v)
 {
     return {char((v >> 21) & 0x7F), char((v >> 14) & 0x7F), char((v >> 7) & 0x7F), char(v & 0x7F)};
-}
-
-// A zero byte that follows FF is dropped.
-std::string UndoUnsynchronisation(std::string_view s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        out += s[i];
-        if (static_cast<unsigned char>(s[i]) == 0xFF && i + 1 < s.size() && s[i + 1] == 0)
-            ++i;
-    }
-    return out;
 }
 
 struct TFrameHeader {
@@ -445,14 +433,11 @@ void TQEMTagID3v2Reader::Read()
     std::string area(static_cast<size_t>(tagSize - HeaderSize), '\0');
     FStream->ReadBuffer(area.data(), static_cast<Int64>(area.size()));
     if (FVersion < 4 && (flags & 0x80))
-        area = UndoUnsynchronisation(area);
+        area = ID3v2UndoUnsynchronisation(area);
     size_t pos = 0;
     if (FVersion >= 3 && (flags & 0x40)) {
-        if (area.size() < 4)
-            return;
-        // ID3v2.3 counts the bytes after the size field, ID3v2.4 the whole header.
-        const Int64 extSize = FVersion == 3 ? Int64(BE32(area.data())) + 4 : Int64(Syncsafe(area.data()));
-        if (extSize < 4 || extSize > static_cast<Int64>(area.size()))
+        const Int64 extSize = ID3v2ExtendedHeaderSize(area, FVersion);
+        if (extSize < 0)
             return;
         pos = static_cast<size_t>(extSize);
     }
@@ -498,7 +483,7 @@ void TQEMTagID3v2Reader::Read()
             std::string_view data = view.substr(start, dataEnd - start);
             std::string undone;
             if (unsync)
-                data = undone = UndoUnsynchronisation(data);
+                data = undone = ID3v2UndoUnsynchronisation(data);
             const Integer id = ID3v2FrameID(frame.ID.c_str());
             if (frame.ID == "APIC" || frame.ID == "PIC")
                 SetAlbumArtField(data, id);

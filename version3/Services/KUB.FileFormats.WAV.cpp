@@ -4,6 +4,7 @@
 
 #include "Common/Common.Bytes.h"
 #include "Common/Common.WaveFormats.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringUtils.h"
 #include "version3/NUX/NUX.StreamUtils.h"
 #include "version3/Services/QEM.Core.h"
@@ -23,25 +24,32 @@ bool IsChunkID(std::string_view AID)
            });
 }
 
-// The chunk header at the position, or where a known ID follows within 4096
-// bytes (a chunk that lacks its pad byte).
-bool ReadChunkHeader(TStream* AStream, AnsiString& AHeader)
+bool ValidHeaderAt(TStream* AStream, Int64 AAt, AnsiString& AHeader)
 {
-    const Int64 at = AStream->Position();
-    AHeader = ReadStreamBytes(AStream, at, 8);
-    if (AHeader.size() < 8)
+    AHeader = ReadStreamBytes(AStream, AAt, 8);
+    if (AHeader.size() < 8 || !IsChunkID(std::string_view(AHeader).substr(0, 4)))
         return false;
-    if (IsChunkID(std::string_view(AHeader).substr(0, 4)))
+    AStream->SetPosition(AAt + 8);
+    return true;
+}
+
+// The header after a chunk: after its pad byte (APadded), or right at the
+// end of its data when a writer left the pad byte out, else where a known
+// ID follows within 4096 bytes. The search starts behind the chunk's data,
+// so no ID is taken from inside it.
+bool ReadChunkHeader(TStream* AStream, Int64 AUnpadded, Int64 APadded, AnsiString& AHeader)
+{
+    // A pad byte is zero; a first letter of an ID there means it is missing.
+    const bool unpaddedFirst = APadded != AUnpadded && ReadStreamBytes(AStream, AUnpadded, 1) != AnsiString(1, '\0');
+    const Int64 first = unpaddedFirst ? AUnpadded : APadded, second = unpaddedFirst ? APadded : AUnpadded;
+    if (ValidHeaderAt(AStream, first, AHeader) || (first != second && ValidHeaderAt(AStream, second, AHeader)))
         return true;
     static const std::vector<AnsiString> known = {"RIFF", "fmt ", "INFO", "LIST", "data",
                                                   "IPRD", "IART", "IGNR", "INAM", "ITRK"};
-    AStream->SetPosition(at);
+    AStream->SetPosition(AUnpadded);
     Integer pattern = -1;
     const Int64 found = StreamSearch(AStream, known, pattern, ResyncLimit);
-    if (found < 0)
-        return false;
-    AHeader = ReadStreamBytes(AStream, found, 8);
-    return AHeader.size() == 8 && IsChunkID(std::string_view(AHeader).substr(0, 4));
+    return found >= 0 && ValidHeaderAt(AStream, found, AHeader);
 }
 
 // The field of an "INFO" text; -1 for other chunks.
@@ -70,11 +78,21 @@ bool TKUBWaveParser::ParseContent(TStream* AStream, TKUBStreamInfo& AStreamInfo,
 {
     TKUBWaveFormat format;
     AnsiString header;
-    while (ReadChunkHeader(AStream, header)) {
+    Int64 unpadded = AStream->Position(), padded = unpadded;
+    while (ReadChunkHeader(AStream, unpadded, padded, header)) {
         const std::string_view id = std::string_view(header).substr(0, 4);
         const Cardinal size = ReadLE32(header.data() + 4);
         const Int64 data = AStream->Position();
-        Int64 next = data + size;
+        unpadded = data + size;
+        padded = unpadded + (size & 1);
+        if (id == "data") {
+            ReadStreamInfo(AStream, format, size, AStreamInfo);
+            break;
+        }
+        // A chunk in front of the audio that runs past the file is damage:
+        // the audio it would hide is nowhere.
+        if (size > AStream->Size() - data)
+            throw EInvalidOperation(u"The WAVE chunk \"" + AnsiToWideString(id) + u"\" states more bytes than the file has");
         if (id == "fmt ") {
             const AnsiString bytes = ReadStreamBytes(AStream, data, 16);
             if (bytes.size() < 16)
@@ -84,15 +102,10 @@ bool TKUBWaveParser::ParseContent(TStream* AStream, TKUBStreamInfo& AStreamInfo,
         } else if (id == "LIST") {
             // The sub-chunks of "INFO" are read as the next chunks.
             if (ReadStreamBytes(AStream, data, 4) == "INFO")
-                next = data + 4;
-        } else if (id == "data") {
-            AStream->SetPosition(data);
-            ReadStreamInfo(AStream, format, size, AStreamInfo);
-            break;
-        } else if (const Integer field = InfoField(id); AFileInfo && field >= 0 && size <= AStream->Size() - data) {
+                unpadded = padded = data + 4;
+        } else if (const Integer field = InfoField(id); AFileInfo && field >= 0) {
             AFileInfo->SetFieldText(field, Trim(AnsiToWideString(ReadStreamBytes(AStream, data, size))));
         }
-        AStream->SetPosition(next);
     }
     return AStreamInfo.SampleRate > 0 && AStreamInfo.Channels > 0 && AStreamInfo.BitRate > 0;
 }

@@ -320,6 +320,11 @@ bool TQEMTagsContainerM4A::Load(TStream* AStream)
     FTag->Clear();
     FTag->TagSize = 0;
     TMP4Atom* atom;
+    // An atom whose size does not fit ends the list; in front of the movie
+    // atom it hides everything the file is.
+    if (!root.Find(MoovID, atom) && root.ChildCount() > 0 &&
+        root.Child(root.ChildCount() - 1)->Position + root.Child(root.ChildCount() - 1)->Size < AStream->Size())
+        throw EInvalidOperation(u"A damaged atom in front of the movie atom (\"moov\") ends the file's atoms");
     StreamInfo.Size = root.Find(MP4ID("mdat"), atom) ? atom->Size : AStream->Size();
     if (root.Find(MoovID, atom)) {
         ReadTrack(atom);
@@ -338,7 +343,17 @@ void TQEMTagsContainerM4A::ReadTrack(TMP4Atom* AMoov)
             continue;
         const auto* header = dynamic_cast<TMP4AtomRaw*>(mdhd);
         const auto* entries = dynamic_cast<TMP4AtomRaw*>(stsd);
-        if (!header || !entries || entries->Data.size() < 34)
+        if (!header || !entries)
+            continue;
+        // The first entry's size covers its header, and for audio the fields read.
+        const AnsiString& d = entries->Data;
+        if (d.size() >= 12 && ReadBE32(d.data() + 4) > 0) {
+            const Cardinal format = d.size() >= 16 ? ReadBE32(d.data() + 12) : 0;
+            const Cardinal least = format == MP4ID("mp4a") || format == MP4ID("alac") ? 36 : 8;
+            if (const Cardinal size = ReadBE32(d.data() + 8); size < least || size > d.size() - 8)
+                throw EInvalidOperation(u"The sample description of a track states a size its atom does not hold");
+        }
+        if (d.size() < 34)
             continue;
         const AnsiString& h = header->Data;
         const Cardinal format = ReadBE32(entries->Data.data() + 12);

@@ -128,9 +128,12 @@ TMPEGFrameHeader TMPEGFrames::FindFrame(std::string_view ABlock)
 
 TMPEGFrameHeader TMPEGFrames::FindFirstFrame(TStream* AStream)
 {
+    // A block tries the positions of its first half: the next block starts
+    // behind them, so every position within the budget is tried.
+    constexpr Integer Step = BlockSize / 2 + 1;
     Int64 at = AStream->Position();
     bool first = true;
-    for (Integer budget = SearchBudget; budget > 0; budget -= BlockSize) {
+    for (Integer budget = SearchBudget; budget > 0; budget -= Step) {
         const AnsiString block = ReadStreamBytes(AStream, at, BlockSize);
         if (const Integer tag = TQEMTagID3v2::GetTagSize(block)) {
             at += tag;
@@ -144,9 +147,9 @@ TMPEGFrameHeader TMPEGFrames::FindFirstFrame(TStream* AStream)
             header.Position += at;
             return header;
         }
-        if (block.size() < size_t(BlockSize))
+        if (block.size() < size_t(Step + 4)) // no header starts behind this block's positions
             break;
-        at += BlockSize;
+        at += Step;
     }
     return {};
 }

@@ -103,9 +103,13 @@ void TQEMOpusTrack::SaveTags(TStream* AStream, const TQEMTagOpus* ATag, TQEMFile
         OggSyncError(this, u"ReplaceData");
     std::unique_ptr<TQEMTagOpus> tag(static_cast<TQEMTagOpus*>(ATag->Clone()));
     tag->Deleted = ATag->Deleted;
-    tag->CustomFields().Remove(TrackGainName);
     SmallInt outputGain = 0;
+    // Without an output gain the gains were not read from the file: its
+    // R128_TRACK_GAIN stays as it was unless gains are set.
+    if (OutputGain != 0)
+        tag->CustomFields().Remove(TrackGainName);
     if (!IsZeroGain(tag->AlbumGain()) || !IsZeroGain(tag->TrackGain())) {
+        tag->CustomFields().Remove(TrackGainName);
         outputGain = EncodeGain(tag->AlbumGain());
         tag->CustomFields().Add(TrackGainName,
                                 StringToUtf8(IntToStr(Integer(EncodeGain(tag->TrackGain())) - outputGain)));

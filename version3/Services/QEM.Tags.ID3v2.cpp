@@ -4,7 +4,9 @@
 #include <array>
 
 #include "Common/Common.Bytes.h"
+#include "Common/Common.ID3v2.h"
 #include "Common/Common.UTF8.h"
+#include "platform/os/DebugOutput.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
@@ -73,17 +75,6 @@ Cardinal SyncsafeValue(const char* AData)
 {
     const auto* b = reinterpret_cast<const Byte*>(AData);
     return Cardinal(b[0] & 0x7F) << 21 | Cardinal(b[1] & 0x7F) << 14 | Cardinal(b[2] & 0x7F) << 7 | (b[3] & 0x7F);
-}
-
-// Every 0x00 that follows 0xFF dropped.
-AnsiString RemoveUnsynchronisation(std::string_view AData)
-{
-    AnsiString result;
-    result.reserve(AData.size());
-    for (size_t i = 0; i < AData.size(); ++i)
-        if (!(AData[i] == 0 && i > 0 && Byte(AData[i - 1]) == 0xFF))
-            result += AData[i];
-    return result;
 }
 
 UnicodeString DecodeUTF16(std::string_view ABytes, bool ABigEndian, bool AStopAtZero)
@@ -168,7 +159,7 @@ UnicodeString TID3v2Encoding::Decode(std::string_view AData, bool ACutAtControl)
     if (encoding == 3)
         text = DecodeUTF8(AData.substr(1), true);
     else if (encoding == 2)
-        text = DecodeUTF16(AData.substr(1), true, true);
+        text = DecodeUTF16(AData.substr(1), true, ACutAtControl); // uncut, a description keeps its value
     else {
         size_t bom = std::string_view::npos;
         if (IsBOM(AData, 1))
@@ -204,8 +195,10 @@ AnsiString TID3v2Encoding::Encode(std::u16string_view AText)
 // The frame list of one tag body, mapped into the tag.
 class TID3v2TagsReader {
 public:
-    TID3v2TagsReader(TQEMTagID3v2& ATag, std::string_view ABody, Integer AVersion)
-        : FTag(ATag), FBody(ABody), FVersion(AVersion), FHeaderSize(AVersion == 2 ? 6 : 10)
+    // ATagUnsynchronised: a version 2.4 header says every frame is.
+    TID3v2TagsReader(TQEMTagID3v2& ATag, std::string_view ABody, Integer AVersion, bool ATagUnsynchronised)
+        : FTag(ATag), FBody(ABody), FVersion(AVersion), FHeaderSize(AVersion == 2 ? 6 : 10),
+          FTagUnsynchronised(ATagUnsynchronised)
     {
     }
 
@@ -225,13 +218,12 @@ public:
             at = data + size;
             if (size == 0)
                 continue;
-            std::string_view bytes = FBody.substr(data, size);
-            AnsiString plain;
-            if (FVersion == 4 && (format & 0x02)) {
-                plain = RemoveUnsynchronisation(bytes);
-                bytes = plain;
-            }
-            MapFrame(id, bytes);
+            // An encrypted frame, or one whose bytes are not what its flags
+            // announce, is never shown as text.
+            std::string storage;
+            std::string_view content;
+            if (ID3v2FrameContent(FBody.substr(data, size), format, FVersion, FTagUnsynchronised, storage, content))
+                MapFrame(id, content);
         }
         KeepOtherPictures();
     }
@@ -298,28 +290,27 @@ private:
         case FrameID("TBPM"):
             FTag.SetBPM(SmallInt(std::clamp(StrToIntDef(Text(AData), 0), 0, 32767)));
             break;
-        case FrameID("TCON"): case FrameID("TCO"): SetText(fiGenre, GenreText(Text(AData))); break;
+        case FrameID("TCON"): case FrameID("TCO"): SetText(fiGenre, GenreText(AData)); break;
         case FrameID("COMM"): case FrameID("COM"): SetText(fiComment, CommentText(AData)); break;
         case FrameID("USLT"): case FrameID("ULT"): FTag.SetLyrics(NormalizeLines(CommentText(AData), true)); break;
         case FrameID("WXXX"): case FrameID("WXX"): SetText(fiLink, LinkText(AData)); break;
         case FrameID("TXXX"): MapUserText(AData); break;
         case FrameID("POPM"): MapPopularimeter(AData); break;
         case FrameID("APIC"): case FrameID("PIC"): MapPicture(AID, AData); break;
-        default: FTag.CustomFields().Add(IDName(AID), AnsiString(AData)); break;
+        default: KeepRaw(IDName(AID), AData); break;
         }
     }
 
     static UnicodeString Text(std::string_view AData) { return TID3v2Encoding::Decode(AData, true); }
 
-    // "(17)" alone names genre 17; "(17)Rock" keeps the text after it.
-    static UnicodeString GenreText(const UnicodeString& AText)
+    // "(17)" alone names genre 17; "(17)Rock" keeps the text after it;
+    // several genres are joined by "; ".
+    static UnicodeString GenreText(std::string_view AData)
     {
-        const size_t close = AText.rfind(u')');
-        if (AText.empty() || AText[0] != u'(' || close == UnicodeString::npos)
-            return AText;
-        const Integer number = StrToIntDef(AText.substr(1, close - 1), 0);
-        const UnicodeString rest = Trim(std::u16string_view(AText).substr(close + 1));
-        return rest.empty() ? GetGenreName(number) : rest;
+        UnicodeString text;
+        for (const std::u16string& name : ID3v2GenreNames(TID3v2Encoding::Decode(AData, false), GetGenreName))
+            text += (text.empty() ? u"" : u"; ") + name;
+        return text;
     }
 
     // The encoding byte and the text after the language and the description.
@@ -328,6 +319,14 @@ private:
         if (AData.size() < 5)
             return {};
         std::string_view rest = AData.substr(4);
+        if (AData[0] == 2) {
+            // Big-endian text has zero bytes in its characters: the
+            // description ends at a zero character.
+            size_t end = 0;
+            while (end + 1 < rest.size() && (rest[end] != 0 || rest[end + 1] != 0))
+                end += 2;
+            return Text(AnsiString(1, AData[0]) + AnsiString(rest.substr(std::min(end + 2, rest.size()))));
+        }
         size_t zero = rest.find('\0');
         if (zero != std::string_view::npos) {
             while (zero < rest.size() && rest[zero] == 0)
@@ -370,7 +369,7 @@ private:
         else if (SameText(name, u"replaygain_album_peak"))
             FTag.SetAlbumPeak(value);
         else
-            FTag.CustomFields().Add("TXXX", AnsiString(AData));
+            KeepRaw("TXXX", AData);
     }
 
     void MapPopularimeter(std::string_view AData)
@@ -413,7 +412,21 @@ private:
     {
         for (Integer i = 0; i < Integer(FPictures.size()); ++i)
             if (i != FAlbumArtFrame)
-                FTag.CustomFields().Add(IDName(FPictures[size_t(i)].ID), FPictures[size_t(i)].Data);
+                KeepRaw(IDName(FPictures[size_t(i)].ID), FPictures[size_t(i)].Data);
+    }
+
+    // The tag is written as version 2.3: a frame kept as bytes holds only
+    // what 2.3 can.
+    void KeepRaw(const AnsiString& AName, std::string_view AData)
+    {
+        std::string frame;
+        if (ID3v2FrameFor23(AName, AData, frame))
+            FTag.CustomFields().Add(AName, frame);
+        else if (std::find(FLeftOut.begin(), FLeftOut.end(), AName) == FLeftOut.end()) {
+            FLeftOut.push_back(AName); // a line for each ID, not for each frame
+            OutputDebugString(u"ID3v2: the frame \"" + AnsiToWideString(AName) +
+                              u"\" is left out: version 2.3 cannot hold its text encoding");
+        }
     }
 
     static AnsiString IDName(Cardinal AID)
@@ -434,8 +447,10 @@ private:
     std::string_view FBody;
     Integer FVersion;
     size_t FHeaderSize;
+    bool FTagUnsynchronised;
     std::vector<TPicture> FPictures;
     Integer FAlbumArtFrame = -1;
+    std::vector<AnsiString> FLeftOut;
 };
 
 // --- TQEMTagID3v2 ------------------------------------------------------------
@@ -468,14 +483,20 @@ void TQEMTagID3v2::Read(TStream* AStream, Int64 AOffset)
     const Integer version = header[3];
     if (version < 2 || version > 4)
         return;
-    const bool extended = Byte(header[5]) & 0x40;
-    // The extended header is taken as 10 bytes; a tag too small for it is none.
-    const Integer body = size - HeaderSize - (extended ? 10 : 0);
-    if (body < 0)
-        return;
     TagSize = size;
-    const AnsiString bytes = ReadStreamBytes(AStream, AOffset + size - body, body);
-    TID3v2TagsReader(*this, bytes, version).Run();
+    const Byte flags = Byte(header[5]);
+    // Version 2.2 names no scheme for its compression flag: nothing to read.
+    if (version == 2 && (flags & 0x40))
+        return;
+    AnsiString body = ReadStreamBytes(AStream, AOffset + HeaderSize, size - HeaderSize);
+    if (version < 4 && (flags & 0x80))
+        body = ID3v2UndoUnsynchronisation(body);
+    Int64 frames = 0;
+    if (version > 2 && (flags & 0x40))
+        frames = ID3v2ExtendedHeaderSize(body, version);
+    if (frames >= 0)
+        TID3v2TagsReader(*this, std::string_view(body).substr(size_t(frames)), version, version == 4 && (flags & 0x80))
+            .Run();
 }
 
 void TQEMTagID3v2::Write(TStream* AStream, TQEMFileEdits& AEdits) const

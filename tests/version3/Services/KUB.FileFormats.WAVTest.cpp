@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Exceptions.h"
+
 #include "tests/support/TestData.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/version3/Services/TagTestSupport.h"
+#include "tests/version3/Services/TagToolSupport.h"
 #include "version3/Services/QEM.FileFormats.WAV.h"
 
 namespace v3 {
@@ -73,12 +77,26 @@ TEST(V3WaveParserTest, FormatsAndSizes)
         {"no data", Riff(Format(1, 1, 8000, 8))},
         {"not RIFF", "RIFX" + Riff(Format(1, 1, 8000, 8)).substr(4)},
         {"garbage", Riff(Format(1, 1, 8000, 8) + std::string(5000, '\x01'))},
-        {"huge chunk", Riff(Format(1, 1, 8000, 8) + "JUNK" + LE32(0xFFFFFFF0) + "data")},
         {"short", "RIFF"},
     };
     for (const Refused& c : refused) {
         TKUBStreamInfo info;
         EXPECT_FALSE(Parse(c.Bytes, info)) << c.What;
+    }
+    // A chunk in front of the audio that runs past the file hides it: a
+    // damaged file, refused with what is wrong.
+    for (const char* id : {"JUNK", "LIST", "INAM"}) {
+        TKUBStreamInfo info;
+        TKUBFileInfo tags;
+        const std::string bytes = Riff(Format(1, 1, 8000, 8) + RiffChunk("LIST", "INFO") + id + LE32(0xFFFFFFF0) +
+                                       "INFO" + RiffChunk("data", std::string(800, '\0')));
+        try {
+            Parse(bytes, info, &tags);
+            ADD_FAILURE() << id << " accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), u"The WAVE chunk \"" + Utf8ToString(id) + u"\" states more bytes than the file has");
+        }
+        EXPECT_EQ(tags.Title(), u"");
     }
     EXPECT_EQ(TKUBWaveParser::FormatName(85), u"MPEG Layer 3");
     EXPECT_EQ(TKUBWaveParser::FormatName(8193), u"DTS2");
@@ -98,12 +116,50 @@ TEST(V3WaveParserTest, InfoTexts)
     EXPECT_EQ(tags.Album(), u"Product");
     EXPECT_EQ(tags.Genre(), u"Rock");
     EXPECT_EQ(tags.Track(), u"7");
-    // A text larger than the file is not read, and ends the chunks.
-    TKUBFileInfo none;
-    TKUBStreamInfo nothing;
-    EXPECT_FALSE(Parse(Riff(Format(1, 1, 8000, 8) + "INAM" + LE32(1000000) + "x" + RiffChunk("data", std::string(800, '\0'))),
-                       nothing, &none));
-    EXPECT_EQ(none.Title(), u"");
+}
+
+TEST(V3WaveParserTest, OddTextsKeepTheirPadBytes)
+{
+    // An odd text with its pad byte, then texts that hold chunk IDs: the
+    // chunks follow the pad-byte rule, and no ID is taken from a text.
+    const std::string info = RiffChunk("LIST", "INFO" + RiffChunk("INAM", "abc") + '\0' +
+                                                   RiffChunk("ICMT", "LIST\xFF\xFF\xFF\x7F data fmt ") +
+                                                   RiffChunk("IART", "Who") + '\0' + RiffChunk("IPRD", "data LIST"));
+    const std::string bytes = Riff(Format(1, 1, 8000, 8) + info + RiffChunk("data", std::string(8000, '\0')));
+    TKUBStreamInfo stream;
+    TKUBFileInfo tags;
+    ASSERT_TRUE(Parse(bytes, stream, &tags));
+    EXPECT_EQ(tags.Title(), u"abc");
+    EXPECT_EQ(tags.Artist(), u"Who");
+    EXPECT_EQ(tags.Album(), u"data LIST");
+    EXPECT_EQ(stream.Duration, 1000u);
+    // The same texts lacking their pad bytes are still found.
+    TKUBFileInfo unpadded;
+    ASSERT_TRUE(Parse(Riff(Format(1, 1, 8000, 8) + RiffChunk("LIST", "INFO" + RiffChunk("INAM", "abc") +
+                                                                          RiffChunk("IART", "Who")) +
+                           RiffChunk("data", std::string(8000, '\0'))),
+                      stream, &unpadded));
+    EXPECT_EQ(unpadded.Title(), u"abc");
+    EXPECT_EQ(unpadded.Artist(), u"Who");
+}
+
+TEST(V3WaveParserTest, ReadsWhatAnEncoderWrote)
+{
+    if (!test::HasMediaTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg not installed";
+    TTempDir folder;
+    const UnicodeString file = folder.File("info.wav");
+    ASSERT_EQ(RunMediaTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "1",
+                            "-c:a", "pcm_u8", "-metadata", "title=abc", "-metadata", "comment=LIST data fmt ",
+                            "-metadata", "artist=Who", StringToUtf8(file)}),
+              0);
+    TTagBytes stream(ReadBytes(file));
+    TKUBStreamInfo info;
+    TKUBFileInfo tags;
+    ASSERT_TRUE(TKUBWaveParser::ParseFile(&stream, info, &tags));
+    EXPECT_EQ(tags.Title(), u"abc");
+    EXPECT_EQ(tags.Artist(), u"Who");
+    EXPECT_EQ(info.Duration, 1000u);
 }
 
 TEST(V3WaveContainerTest, ReadOnlyAndFoundByContent)

@@ -217,6 +217,51 @@ TEST_F(V3M4ATest, BoundsTheTreeItReads)
     EXPECT_NE(Load(Ftyp + Box("moov", deep + "x") + Mdat), nullptr);
 }
 
+// Damage that hides what the file is refuses it, saying what is wrong; an
+// encoder's file with the same damage is refused as well.
+TEST_F(V3M4ATest, RefusesHostileFiles)
+{
+    const std::string file = File(Item("\251nam", 1, "Kept"));
+    std::string shortEntry = file;
+    const size_t mp4a = shortEntry.find("mp4a");
+    shortEntry.replace(mp4a - 4, 4, BE32(3));
+    struct Case {
+        const char* Why;
+        std::string Bytes;
+        const char16_t* Message;
+    } cases[] = {
+        {"a huge 64-bit size in front of 'moov'",
+         Ftyp + BE32(1) + "wide" + BE32(0x7FFFFFFF) + BE32(0xFFFFFFF0) + file.substr(Ftyp.size()),
+         u"A damaged atom in front of the movie atom (\"moov\") ends the file's atoms"},
+        {"a sample description of 3 bytes", shortEntry,
+         u"The sample description of a track states a size its atom does not hold"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Load(c.Bytes), nullptr) << c.Why;
+        TTagBytes stream(c.Bytes);
+        TQEMTagsContainerM4A container(&TQEMTagsContainerM4A::ClassInfo);
+        try {
+            container.Load(&stream);
+            ADD_FAILURE() << c.Why;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.Message) << c.Why;
+        }
+    }
+    ASSERT_NE(Load(file), nullptr);
+    if (!test::HasMediaTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg not installed";
+    const UnicodeString encoded = Dir.File("tone.m4a");
+    ASSERT_EQ(RunMediaTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=1", "-c:a", "aac", "-metadata",
+                            "title=Tone", StringToUtf8(encoded)}),
+              0);
+    std::string bytes = ReadBytes(encoded);
+    ASSERT_NE(Load(bytes), nullptr);
+    const size_t entry = bytes.find("mp4a");
+    ASSERT_NE(entry, std::string::npos);
+    bytes.replace(entry - 4, 4, BE32(3));
+    EXPECT_EQ(Load(bytes), nullptr);
+}
+
 TEST_F(V3M4ATest, SavingKeepsTheMovieAtomsSizeWhenItCan)
 {
     const std::string items = Item("\251nam", 1, std::string(500, 'T')) + Item("gnre", 0, std::string("\0\x12", 2));

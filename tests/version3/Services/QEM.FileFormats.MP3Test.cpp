@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/id3v1tag.h>
@@ -132,6 +134,29 @@ TEST_F(V3MP3Test, WhatIsNotMP3)
     EXPECT_EQ(Load(""), nullptr);
     // A lone header without a second one a frame further on.
     EXPECT_EQ(Load("\xFF\xFB\x90\x00" + std::string(5000, '\0')), nullptr);
+}
+
+// Every position within the search budget is tried, also those in the
+// second half of a block: frames every 262,143 bytes over 10 MB are found.
+TEST_F(V3MP3Test, FindsTheFirstFrameAnywhereWithinTheBudget)
+{
+    const std::string pair = Frames(H("\xFF\xFB\x90\x00"), 417, 834) + H("\xFF\xFB\x90\x00");
+    std::string sparse(10 << 20, '\0');
+    for (size_t at = 262143; at + pair.size() <= sparse.size(); at += 262143)
+        sparse.replace(at, pair.size(), pair);
+    auto mp3 = Load(sparse);
+    ASSERT_NE(mp3, nullptr);
+    EXPECT_EQ(mp3->StreamInfo.SampleRate, 44100u);
+    EXPECT_EQ(mp3->StreamInfo.BitRate, 128u);
+    EXPECT_EQ(mp3->StreamInfo.Duration, Cardinal(std::llround(double(sparse.size()) * 8 / 128)));
+    for (size_t offset : {size_t(2000), size_t(3457), size_t(100000)}) {
+        const TMPEGFrameHeader first = [&] {
+            TTagBytes stream(std::string(offset, '\0') + pair);
+            return TMPEGFrames::FindFirstFrame(&stream);
+        }();
+        ASSERT_TRUE(first.Found) << offset;
+        EXPECT_EQ(first.Position, Int64(offset));
+    }
 }
 
 TEST_F(V3MP3Test, SecondID3v2TagIsSkippedWhileSearching)

@@ -275,6 +275,31 @@ TEST_F(V3OggFlacTest, OpusGainsGoIntoTheHeadPageAndR128TrackGain)
     }
 }
 
+// An encoder's track gain beside an output gain of 0 is not read as a gain,
+// and a save writes it back as it was.
+TEST_F(V3OggFlacTest, OpusTrackGainWithoutAnOutputGainIsKept)
+{
+    const std::string path = Folder.Native("r128.opus");
+    const std::string wave = Folder.Native("tone.wav");
+    ASSERT_EQ(RunMediaTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=1", wave}), 0);
+    ASSERT_EQ(RunMediaTool({"opusenc", "--quiet", "--comment", "R128_TRACK_GAIN=-512", wave, path}), 0);
+    auto container = Find(path);
+    ASSERT_TRUE(container);
+    auto* opus = static_cast<TQEMTagsContainerOpus*>(container.get());
+    EXPECT_FLOAT_EQ(opus->Tag()->TrackGain(), 0);
+    opus->Tag()->SetTitle(u"Renamed");
+    ASSERT_TRUE(container->SaveChanges());
+    TagLib::Ogg::Opus::File saved(path.c_str());
+    ASSERT_TRUE(saved.isValid());
+    EXPECT_EQ(saved.tag()->title().to8Bit(true), "Renamed");
+    ASSERT_TRUE(saved.tag()->contains("R128_TRACK_GAIN"));
+    EXPECT_EQ(saved.tag()->fieldListMap()["R128_TRACK_GAIN"].front().to8Bit(true), "-512");
+    std::ifstream in(path, std::ios::binary);
+    const std::string after{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(ReadLE16(after.data() + 27 + Byte(after[26]) + 16), 0);
+    ExpectCheckerPasses(path);
+}
+
 TEST_F(V3OggFlacTest, ALargerCommentPacketAndBackRenumbersTheAudioPages)
 {
     const std::string path = Copy("tone.ogg");

@@ -1,8 +1,15 @@
 #include "version3/Services/QEM.Tags.ID3v2.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
 
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/version3/Services/TagTestSupport.h"
 
 namespace v3 {
@@ -109,9 +116,18 @@ TEST(V3ID3v2Test, GenresAndRatings)
     struct GenreCase {
         const char* Text;
         const char16_t* Genre;
-    } genres[] = {{"(255)", u""}, {"(13)", u"Pop"}, {"(17)Rock", u"Rock"}, {"Rock", u"Rock"}, {"(x)", u"Blues"}};
+    } genres[] = {{"(255)", u""}, {"(13)", u"Pop"}, {"(17)Rock", u"Rock"}, {"Rock", u"Rock"},
+                   // Lists, the words of version 2.4, escaped parentheses and bare numbers.
+                   {"(4)(17)", u"Disco; Rock"}, {"(RX)(CR)", u"Remix; Cover"}, {"(4)(17)Eurodisco", u"Eurodisco"},
+                   {"((17) is not an index", u"(17) is not an index"}, {"(x)", u"(x)"}, {"17", u"Rock"},
+                   {"(67)", u"Psychadelic"}, {"(4)(255)", u"Disco"}};
     for (const GenreCase& c : genres)
         EXPECT_EQ(ReadTag(ID3Tag(Frame("TCON", Latin1Text(c.Text))))->Genre(), c.Genre) << c.Text;
+    // Version 2.4 separates its values with zeros, in any encoding.
+    EXPECT_EQ(ReadTag(ID3Tag(Frame("TCON", std::string("\x03" "17\0Synthpop\0(13)", 17), 4), 4))->Genre(),
+              u"Rock; Synthpop; Pop");
+    EXPECT_EQ(ReadTag(ID3Tag(Frame("TCON", std::string("\x01\xFF\xFE" "1\0" "7\0\0\0\xFF\xFE" "8\0", 13), 4), 4))->Genre(),
+              u"Rock; Jazz");
     struct RatingCase {
         std::string Data;
         Integer Rating;
@@ -152,7 +168,6 @@ TEST(V3ID3v2Test, RepairsOrRefusesDamagedTags)
         {"larger than the stream", std::string("ID3\x03\0\0", 6) + test::Syncsafe(100000) + Frame("TIT2", Latin1Text("x"))},
         {"version 5", ID3Tag(Frame("TIT2", Latin1Text("x")), 5)},
         {"no ID3", "ID4" + ID3Tag(Frame("TIT2", Latin1Text("x"))).substr(3)},
-        {"extended header in a small tag", ID3Tag("\0\0\0\0\0\0", 3, 0, '\x40')},
         {"short", "ID3\x03"},
     };
     for (const Refused& c : refused) {
@@ -160,9 +175,110 @@ TEST(V3ID3v2Test, RepairsOrRefusesDamagedTags)
         EXPECT_EQ(tag->TagSize, 0) << c.Why;
         EXPECT_TRUE(tag->IsEmpty()) << c.Why;
     }
-    // The extended header is skipped as 10 bytes.
-    tag = ReadTag(ID3Tag(std::string(10, '\0') + Frame("TIT2", Latin1Text("Ext")), 3, 0, '\x40'));
-    EXPECT_EQ(tag->Title(), u"Ext");
+    // An extended header larger than the tag leaves no frames to read.
+    tag = ReadTag(ID3Tag(BE32(100) + std::string(2, '\0'), 3, 0, '\x40'));
+    EXPECT_EQ(tag->TagSize, 16);
+    EXPECT_TRUE(tag->IsEmpty());
+}
+
+// What taggers write with all their options: the frames behind extended
+// headers, unsynchronisation and compression are read, encrypted ones never
+// shown.
+std::string Unsynchronised(const std::string& AData)
+{
+    std::string result;
+    for (char c : AData) {
+        result += c;
+        if (Byte(c) == 0xFF)
+            result += '\0';
+    }
+    return result;
+}
+
+std::string Zlib(const std::string& AData)
+{
+    uLongf size = compressBound(uLong(AData.size()));
+    std::string packed(size, '\0');
+    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(AData.data()),
+                       uLong(AData.size())),
+              Z_OK);
+    packed.resize(size);
+    return packed;
+}
+
+TEST(V3ID3v2Test, ReadsEveryLayoutOfTheFrames)
+{
+    const std::string image = Jpeg(3000, '\xFF');
+    const std::string title = std::string("\0\xFF\xE9t\xE9", 5); // "ÿété", FF before E9
+    struct Case {
+        const char* What;
+        std::string Tag;
+    } cases[] = {
+        {"2.3 tag-level unsynchronisation",
+         ID3Tag(Unsynchronised(Frame("TIT2", title) + Frame("APIC", Picture(image))), 3, 0, '\x80')},
+        {"2.2 tag-level unsynchronisation",
+         ID3Tag(Unsynchronised(Frame22("TT2", title) + Frame22("PIC", std::string("\0JPG\x03\0", 6) + image)), 2, 0,
+                '\x80')},
+        {"2.4 frames unsynchronised",
+         ID3Tag(Frame("TIT2", Unsynchronised(title), 4, 0x02) + Frame("APIC", Unsynchronised(Picture(image)), 4, 0x02), 4)},
+        {"2.4 frames unsynchronised with their data length",
+         ID3Tag(Frame("TIT2", test::Syncsafe(5) + Unsynchronised(title), 4, 0x03) +
+                    Frame("APIC", test::Syncsafe(std::uint32_t(Picture(image).size())) + Unsynchronised(Picture(image)), 4, 0x03),
+                4)},
+        {"2.4 tag unsynchronised", ID3Tag(Frame("TIT2", Unsynchronised(title), 4, 0x02) +
+                                              Frame("APIC", Unsynchronised(Picture(image)), 4, 0x02),
+                                          4, 0, '\x80')},
+        {"2.3 extended header", ID3Tag(BE32(6) + std::string(6, '\0') + Frame("TIT2", title) + Frame("APIC", Picture(image)),
+                                       3, 20, '\x40')},
+        {"2.3 extended header with its CRC",
+         ID3Tag(BE32(10) + std::string("\x80\0\0\0\0\0\x12\x34\x56\x78", 10) + Frame("TIT2", title) +
+                    Frame("APIC", Picture(image)),
+                3, 0, '\x40')},
+        {"2.4 extended header with its CRC",
+         ID3Tag(test::Syncsafe(12) + std::string("\x01\x20\x05\x01\x02\x03\x04\x05", 8) + Frame("TIT2", title, 4) +
+                    Frame("APIC", Picture(image), 4),
+                4, 0, '\x40')},
+        {"2.3 compressed", ID3Tag(Frame("TIT2", BE32(5) + Zlib(title), 3, '\x80') +
+                                  Frame("APIC", BE32(std::uint32_t(Picture(image).size())) + Zlib(Picture(image)), 3, '\x80'))},
+        {"2.4 compressed", ID3Tag(Frame("TIT2", test::Syncsafe(5) + Zlib(title), 4, 0x09) +
+                                      Frame("APIC", test::Syncsafe(std::uint32_t(Picture(image).size())) + Zlib(Picture(image)),
+                                            4, 0x09),
+                                  4)},
+        {"2.3 grouped", ID3Tag(Frame("TIT2", "\x07" + title, 3, 0x20) + Frame("APIC", "\x07" + Picture(image), 3, 0x20))},
+    };
+    for (const Case& c : cases) {
+        auto tag = ReadTag(c.Tag + MpegAudio);
+        EXPECT_EQ(tag->Title(), u"\u00FF\u00E9t\u00E9") << c.What;
+        ASSERT_NE(tag->AlbumArt(), nullptr) << c.What;
+        EXPECT_EQ(tag->AlbumArt()->GetDataSize(), 3000) << c.What;
+        EXPECT_EQ(tag->CustomFields().Count(), 0) << c.What;
+    }
+    // Encrypted frames are skipped; so is a compressed one that does not inflate.
+    for (const std::string& frames :
+         {Frame("TALB", "\x01" + Latin1Text("cipher"), 3, 0x40) + Frame("TALB", Latin1Text("Plain")),
+          Frame("TALB", "\x01" + Latin1Text("cipher"), 4, 0x04) + Frame("TALB", Latin1Text("Plain"), 4),
+          Frame("TALB", BE32(6) + "not zlib", 3, '\x80') + Frame("TALB", Latin1Text("Plain"))}) {
+        const int version = frames[9] == 0x04 ? 4 : 3;
+        auto tag = ReadTag(ID3Tag(frames, version));
+        EXPECT_EQ(tag->Album(), u"Plain") << version;
+        EXPECT_EQ(tag->CustomFields().Count(), 0);
+    }
+}
+
+TEST(V3ID3v2Test, ReadsTheBigEndianTextOfVersion24)
+{
+    const std::string hello = std::string("\0H\0e\0l\0l\0\xF6", 10);
+    auto tag = ReadTag(ID3Tag(Frame("TIT2", "\x02" + hello, 4) +
+                                  Frame("COMM", "\x02" "eng" + std::string("\0d\0\0", 4) + hello, 4) +
+                                  Frame("TXXX", "\x02" + std::string("\0r\0e\0p\0l\0a\0y\0g\0a\0i\0n\0_\0t\0r\0a\0c\0k"
+                                                                     "\0_\0g\0a\0i\0n\0\0\0-\0" "2\0.\0" "5", 52),
+                                        4) +
+                                  Frame("USLT", "\x02" "eng" + std::string("\0\0", 2) + hello, 4),
+                              4));
+    EXPECT_EQ(tag->Title(), u"Hellö");
+    EXPECT_EQ(tag->Comment(), u"Hellö");
+    EXPECT_EQ(tag->Lyrics(), u"Hellö");
+    EXPECT_FLOAT_EQ(tag->TrackGain(), -2.5f);
 }
 
 TEST(V3ID3v2Test, LargestPictureWinsAndTheOthersAreKept)
@@ -232,6 +348,65 @@ TEST(V3ID3v2Test, BuildsVersion23Frames)
     EXPECT_FLOAT_EQ(back->TrackPeak(), 0.5f);
     EXPECT_EQ(back->Rating(), 3);
     EXPECT_EQ(back->BPM(), 90);
+}
+
+// Frames of a version 2.4 tag that the record keeps as bytes go into the
+// 2.3 tag that a save writes in a text encoding 2.3 has, or not at all.
+TEST(V3ID3v2Test, FramesKeptFromVersion24FitVersion23)
+{
+    const std::string image = Jpeg(64, 'p');
+    const std::string frames =
+        Frame("TIT1", std::string("\x03Gr\xC3\xBC\xC3\x9F" "e\0Zwei", 13), 4) +
+        Frame("TSOP", std::string("\x02\0B\0\xE4", 5), 4) +
+        Frame("TXXX", std::string("\x03MusicBrainz Album Id\0\xC3\xA9t\xC3\xA9", 27), 4) +
+        Frame("APIC", std::string("\x03image/jpeg\0\x04" "B\xC3\xA4" "ck\0", 19) + image, 4) +
+        Frame("APIC", std::string("\x00image/jpeg\0\x03\0", 14) + Jpeg(200, 'c'), 4) +
+        Frame("SYLT", std::string("\x03" "eng\x02\x01" "d\0" "la\0\0\0\0\x10", 15), 4) +
+        Frame("PRIV", std::string("owner\0\x03\x02", 8), 4);
+    testing::internal::CaptureStderr();
+    auto tag = ReadTag(ID3Tag(frames, 4) + MpegAudio);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("\"SYLT\" is left out"), std::string::npos) << log;
+
+    TTempDir folder;
+    const UnicodeString file = folder.File("saved.mp3");
+    WriteBytes(file, tag->Build(0, true) + MpegAudio);
+    auto back = ReadTag(ReadBytes(file));
+    ASSERT_EQ(back->CustomFields().Count(), 5);
+    for (Integer i = 0; i < back->CustomFields().Count(); ++i) {
+        const TKUBFileInfoCustomField* field = back->CustomFields().GetItem(i);
+        EXPECT_TRUE(field->Name == "PRIV" || field->Value[0] == '\x01') << field->Name;
+    }
+    EXPECT_EQ(back->CustomFields().GetItem(3)->Name, "PRIV");
+    EXPECT_EQ(back->CustomFields().GetItem(3)->Value, std::string("owner\0\x03\x02", 8));
+
+    // Another reader sees the texts as they were.
+    TagLib::MPEG::File saved(StringToUtf8(file).c_str());
+    TagLib::ID3v2::Tag* id3 = saved.ID3v2Tag();
+    ASSERT_NE(id3, nullptr);
+    EXPECT_EQ(id3->header()->majorVersion(), 3u);
+    const TagLib::ID3v2::FrameListMap& map = id3->frameListMap();
+    auto* grouping = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(map["TIT1"].front());
+    ASSERT_NE(grouping, nullptr);
+    EXPECT_EQ(grouping->fieldList().front().to8Bit(true), "Grüße");
+    ASSERT_FALSE(map["TSOP"].isEmpty());
+    EXPECT_EQ(map["TSOP"].front()->toString().to8Bit(true), "Bä");
+    auto* user = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(map["TXXX"].front());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->description().to8Bit(true), "MusicBrainz Album Id");
+    EXPECT_EQ(user->fieldList().back().to8Bit(true), "été");
+    ASSERT_EQ(map["APIC"].size(), 2u);
+    bool found = false;
+    for (TagLib::ID3v2::Frame* frame : map["APIC"]) {
+        auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
+        ASSERT_NE(picture, nullptr);
+        if (picture->description().to8Bit(true) == "Bäck") {
+            found = true;
+            EXPECT_EQ(picture->picture().size(), 64u);
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(map["SYLT"].isEmpty());
 }
 
 TEST(V3ID3v2Test, PaddingKeepsTheAudioInPlaceBelow100KB)
