@@ -332,6 +332,14 @@ bool FramesHoldOnlyNamedComponents(const TORVOSEDesktopFrames& AFrames)
     return true;
 }
 
+std::string ReadBytes(const std::string& APath)
+{
+    std::ifstream in(APath, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 TEST_F(V2MainFormTest, ASkinThatFailsWhileItIsAppliedLeavesTheShownSkinItsNameAndHistory)
 {
     Start();
@@ -513,14 +521,6 @@ TEST_F(V2MainFormTest, TheMenuIconsPixelsAreEqualAfterASaveAndReopen)
     Form->NewSkin(true);
     ASSERT_TRUE(Form->Open(Folder.Path("icons.ovk2")));
     EXPECT_EQ(PixelsOf(PopupMenuInfo()->ImageList()), before);
-}
-
-std::string ReadBytes(const std::string& APath)
-{
-    std::ifstream in(APath, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 std::vector<std::string> FolderListing(const std::string& APath)
