@@ -17,6 +17,7 @@
 #include "Core/ORVO.Core.Config.h"
 #include "Core/ORVO.Dialogs.Data.h"
 #include "NUX/Base/NUX.Hashes.h"
+#include "NUX/Controls/NUX.UI.Dialogs.File.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Controls/NUX.UI.Editors.h"
 #include "NUX/Controls/NUX.UI.ObjectInspector.h"
@@ -227,6 +228,13 @@ TEST_F(ORVOSECensusX11Test, DISABLED_EveryCommandRunsAndEveryWindowItOpensPasses
     std::vector<std::string> skipped;
     const fs::path project = Folder / "Census.ovk4proj";
 
+    const auto listing = [] {
+        std::set<fs::path> names;
+        for (const auto& entry : fs::directory_iterator(fs::current_path()))
+            names.insert(entry.path());
+        return names;
+    };
+    const std::set<fs::path> filesHere = listing();
     Queue.Add("the window", [&] {
         if (auto* dialog = dynamic_cast<TNUXLanguageDialog*>(Screen->ActiveForm()); dialog && dialog->Visible()) {
             dialog->SetModalResult(mrOk);
@@ -264,9 +272,13 @@ TEST_F(ORVOSECensusX11Test, DISABLED_EveryCommandRunsAndEveryWindowItOpensPasses
         if (!Control)
             Control = form;
         const std::vector<TCensusCommand> commands = Commands();
+        // ORVO_CENSUS_ONLY set: the commands whose place holds that text, to look into one.
+        const char* only = std::getenv("ORVO_CENSUS_ONLY");
         for (const TCensusCommand& command : commands) {
             const std::string name = command.Where;
             TMenuItem* item = command.Item;
+            if (only && name.find(only) == std::string::npos)
+                continue;
             // Leaving the program and the windows that hand the project over are run at the end.
             if (item->Action() == Main->acExit) {
                 skipped.push_back(name + ": runs last, as the census's end");
@@ -291,6 +303,11 @@ TEST_F(ORVOSECensusX11Test, DISABLED_EveryCommandRunsAndEveryWindowItOpensPasses
                 Queue.Then(name + ": what it opened", [&, name, item, before, raised] {
                     if (TCustomForm* opened = DialogNewForm(*before)) {
                         TDialogCheckSubject subject = Subject(name, [item] { item->Click(); });
+                        if (dynamic_cast<TNUXFileDialogForm*>(opened)) {
+                            // Its Save would write into the folder it starts in, outside the test's.
+                            subject.CheckReturn = false;
+                            skipped.push_back(name + ": Return in the file dialog, which would write outside the test's folder");
+                        }
                         QueueShownWindowChecks(Queue, subject, report, opened);
                         // Then opened again for each key check, through the same command.
                         Queue.Then(name + ": keys", [&, subject] {
@@ -322,6 +339,9 @@ TEST_F(ORVOSECensusX11Test, DISABLED_EveryCommandRunsAndEveryWindowItOpensPasses
     Application->CreateForm(Main);
     Application->Run();
     EXPECT_TRUE(Queue.Empty()) << "the loop ended at \"" << Queue.Current() << "\"";
-    EXPECT_GT(commandsRun, 30);
+    if (!std::getenv("ORVO_CENSUS_ONLY")) {
+        EXPECT_GT(commandsRun, 30);
+    }
+    EXPECT_EQ(listing(), filesHere) << "a command wrote where the test runs";
     EXPECT_TRUE(Exceptions.empty()) << Exceptions.front();
 }
