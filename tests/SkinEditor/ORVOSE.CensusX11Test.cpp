@@ -300,7 +300,7 @@ TEST_F(ORVOSECensusX11Test, DISABLED_EveryCommandRunsAndEveryWindowItOpensPasses
                 ++commandsRun;
                 const size_t raised = Exceptions.size();
                 // What it opened, checked while it is open.
-                Queue.Then(name + ": what it opened", [&, name, item, before, raised] {
+                Queue.Then(name + ": what it opened", [&, name, item, before, raised, listing] {
                     if (TCustomForm* opened = DialogNewForm(*before)) {
                         TDialogCheckSubject subject = Subject(name, [item] { item->Click(); });
                         if (dynamic_cast<TNUXFileDialogForm*>(opened)) {
@@ -316,6 +316,7 @@ TEST_F(ORVOSECensusX11Test, DISABLED_EveryCommandRunsAndEveryWindowItOpensPasses
                         });
                     }
                     EXPECT_EQ(Exceptions.size(), raised) << name << ": " << (Exceptions.empty() ? "" : Exceptions.back());
+                    EXPECT_EQ(listing(), filesHere) << name << " wrote where the test runs";
                     return true;
                 });
                 item->Click();
