@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEditor/ORVOSE.Main.h"
 #include "SkinEditor/ORVOSE.Program.h"
+#include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scene.h"
 #include "SkinEngine/PYX.Skins.h"
@@ -264,11 +266,24 @@ TEST_F(ORVOSECensusX11Test, DISABLED_EveryCommandRunsAndEveryWindowItOpensPasses
             }
         return true;
     });
+    // The structure pop-up as the designer sees it, with its texts.
+    Queue.Add("the structure pop-up", [&] {
+        Queue.Then("its picture", [] {
+            X11Screenshot("orvose-census-structure-popup");
+            E2EKey(E2EKeyEscape, true);
+            E2EKey(E2EKeyEscape, false);
+            return true;
+        });
+        const TPoint p = Main->tvStructure->ClientToScreen({20, 20});
+        Main->pmMain->Popup(p.X, p.Y);
+        return true;
+    });
     Queue.Add("the commands", [&] {
         // A control of the edited form for the context menus' commands.
         TPYXForm* form = Main->DesignDesktop->CurrentForm();
         for (Integer i = 0; form && i < form->ComponentCount() && !Control; ++i)
-            Control = form->Components(i);
+            if (dynamic_cast<TPYXControl*>(form->Components(i)))
+                Control = form->Components(i);
         if (!Control)
             Control = form;
         const std::vector<TCensusCommand> commands = Commands();
@@ -302,6 +317,11 @@ TEST_F(ORVOSECensusX11Test, DISABLED_EveryCommandRunsAndEveryWindowItOpensPasses
                 // What it opened, checked while it is open.
                 Queue.Then(name + ": what it opened", [&, name, item, before, raised, listing] {
                     if (TCustomForm* opened = DialogNewForm(*before)) {
+                        std::string shot = "orvose-census-" + name;
+                        for (char& c : shot)
+                            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+                                c = '_';
+                        X11Screenshot(shot.c_str());
                         TDialogCheckSubject subject = Subject(name, [item] { item->Click(); });
                         if (dynamic_cast<TNUXFileDialogForm*>(opened)) {
                             // Its Save would write into the folder it starts in, outside the test's.
