@@ -345,9 +345,22 @@ void QueueKeySteps(TDialogCheckQueue& AQueue, const TDialogCheckSubject& ASubjec
             return true;
         });
     }
-    AQueue.Then(name + ": key", [ACheck, ARun] {
+    AQueue.Then(name + ": key", [ASubject, ACheck, ARun] {
         if (ARun->Failed)
             return true;
+        // A default button that is disabled now (nothing to apply yet, no
+        // choice made) has nothing for Return to press.
+        if (ACheck == TKeyCheck::Return) {
+            bool pressable = false;
+            if (TCustomForm* form = ARun->Watch->Alive())
+                ForEachShown(form, ASubject, [&](TControl* AControl, const TDialogPart& APart) {
+                    pressable = pressable || (APart.Kind == TDialogPartKind::DefaultButton && AControl->Enabled());
+                });
+            if (!pressable) {
+                ARun->Failed = true; // closed without a fault
+                return true;
+            }
+        }
         TWinControl* focused = FocusedControl();
         ARun->FocusName = focused ? PathOf(focused) : std::string("(nothing)");
         ARun->FocusControl = focused ? focused->Name() : UnicodeString();
@@ -451,7 +464,7 @@ void QueueShownChecks(TDialogCheckQueue& AQueue, const TDialogCheckSubject& ASub
         const TRect bounds = form->BoundsRect();
         settled->second = bounds == settled->first ? settled->second + 1 : 0;
         settled->first = bounds;
-        if (settled->second < 4 && ++ARun->Waits < MaxWaits / 3)
+        if (settled->second < 10 && ++ARun->Waits < MaxWaits)
             return false;
         ARun->Waits = 0;
         CheckDialogLayout(form, ASubject, *AReport);
