@@ -132,8 +132,11 @@ void TORVOSEMainForm::ShowLanguageDialog()
 void TORVOSEMainForm::ConfigLoad(TNUXIniFile* AConfig)
 {
     const UnicodeString section = SMainConfigSection;
-    if (!AConfig->ExistsSection(section))
+    if (!AConfig->ExistsSection(section)) {
         ShowLanguageDialog();
+        // The language chosen outlives a crash before the first exit.
+        AConfig->UpdateFile();
+    }
     LoadPosition(AConfig);
     FProjectManager->ConfigLoad(AConfig);
     FDockSite->LoadLayoutFromFile(GetDockingLayoutFileName(static_cast<TNUXIniFile*>(AConfig)->FileName()));
@@ -163,6 +166,14 @@ void TORVOSEMainForm::ConfigLoad(TNUXIniFile* AConfig)
         fileName = AConfig->ReadString(section, u"LastProject", u"");
     if (!fileName.empty() && FileExists(fileName) && !DirectoryExists(fileName) && ORVOSESkinRuntime())
         FProjectManager->Load(fileName);
+}
+
+void TORVOSEMainForm::SaveSettings()
+{
+    TORVOConfigFile* config = CoreConfigFile();
+    ConfigSave(config);
+    if (!config->UpdateFile())
+        AddDebugMessage(Format(u"The settings could not be written to \"%s\".", {config->FileName()}));
 }
 
 void TORVOSEMainForm::ConfigSave(TNUXIniFile* AConfig)

@@ -4,6 +4,7 @@
 
 #include "Common/Common.FormActions.h"
 #include "SkinEditor/Dialogs/ORVOSE.About.h"
+#include "SkinEditor/Options/ORVOOptionsDialogClasses.h"
 #include "SkinEditor/Dialogs/ORVOSE.Helpers.PropertyEditors.h"
 #include "SkinEditor/ORVOSE.ComponentBar.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
@@ -795,6 +796,9 @@ void TORVOSEMainForm::CoreMessage(Cardinal AMessage, Integer AParam1, void* APar
 {
     if (AMessage == ORVO_EVENT_PLAYER_STATE_CHANGED && AParam1 >= 0 && AParam1 < icbPlayerState->Items()->Count())
         icbPlayerState->SetItemIndex(AParam1);
+    // What the options dialog applied is on disk with the window's own settings.
+    if (AMessage == ORVO_EVENT_OPTIONS_SAVED)
+        SaveSettings();
 }
 
 void TORVOSEMainForm::DockSiteDragOver(TObject*, TShiftState, const TPoint&, UnicodeString&, bool& AAllow,
@@ -873,7 +877,11 @@ void TORVOSEMainForm::pmDesktopPopup(TObject*)
     UpdateMenuState();
 }
 
-void TORVOSEMainForm::acRulersExecute(TObject*) { SetRulers(!Rulers()); }
+void TORVOSEMainForm::acRulersExecute(TObject*)
+{
+    SetRulers(!Rulers());
+    SaveSettings();
+}
 
 void TORVOSEMainForm::SetRulers(bool AValue)
 {
@@ -902,6 +910,7 @@ void TORVOSEMainForm::WindowsItemClick(TObject* Sender)
         if (panel->Visible())
             if (TDockTabContainer* tabs = panel->TabContainer())
                 tabs->SetActivePageIndex(tabs->IndexOf(panel));
+        SaveSettings();
     }
 }
 
@@ -918,6 +927,7 @@ void TORVOSEMainForm::acResetLayoutExecute(TObject*)
 {
     FDefaultDockingLayout->SetPosition(0);
     FDockSite->LoadLayoutFromStream(FDefaultDockingLayout.get());
+    SaveSettings();
 }
 
 bool TORVOSEMainForm::HelpFileExists() { return FileExists(CoreHelpFileName()); }

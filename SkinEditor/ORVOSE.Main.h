@@ -102,6 +102,9 @@ public:
 
     void ConfigLoad(TNUXIniFile* AConfig);
     void ConfigSave(TNUXIniFile* AConfig);
+    // The settings and the dock layout written now (atomically), as at exit:
+    // after the options dialog applies and after a command changes one.
+    void SaveSettings();
     // The settings file's name with "Desktop.layout" for its extension.
     static UnicodeString GetDockingLayoutFileName(const UnicodeString& AConfigFileName);
     UnicodeString GetDockingLayoutFileName() const;

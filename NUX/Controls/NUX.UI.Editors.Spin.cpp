@@ -279,8 +279,9 @@ bool TNUXInnerSpinEdit::IsValidChar(char16_t& Key) { return AcceptSpinKey(this, 
 void TNUXInnerSpinEdit::KeyPress(char16_t& Key)
 {
     TNUXInnerEdit::KeyPress(Key);
-    // Ctrl+C, Backspace and Ctrl+V stand; anything else must make a number.
-    if (Key == 3 || Key == 8 || Key == 22)
+    // Ctrl+A, Ctrl+C, Backspace, Ctrl+V, Ctrl+X and Ctrl+Z stand; anything
+    // else must make a number.
+    if (Key == 1 || Key == 3 || Key == 8 || Key == 22 || Key == 24 || Key == 26)
         return;
     if (!IsValidChar(Key))
         Key = 0;

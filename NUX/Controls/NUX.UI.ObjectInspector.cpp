@@ -425,7 +425,8 @@ TNUXObjectInspector::TNUXObjectInspector(TComponent* AOwner) : TNUXCustomControl
     SetHeight(300);
     FSearchEdit = New<TNUXSearchEdit>(this);
     FSearchEdit->SetAlign(alTop);
-    FSearchEdit->Margins()->SetMargins(TRect{0, 0, 0, ScaleFactor()->Apply(6)});
+    // At 96 DPI: the control's scaling scales its margins.
+    FSearchEdit->Margins()->SetMargins(TRect{0, 0, 0, 6});
     FSearchEdit->SetAlignWithMargins(true);
     FSearchEdit->SetVisible(false);
     FSearchEdit->SetParent(this);
@@ -435,6 +436,13 @@ TNUXObjectInspector::TNUXObjectInspector(TComponent* AOwner) : TNUXCustomControl
     FTreeList->SetAlign(alClient);
     FTreeList->SetParent(this);
     FTreeList->OnInspectorKeyDown = TKeyEvent(this, &TNUXObjectInspector::TreeListKeyDown);
+    // The rows take the keys and the pointer: the inspector's own events
+    // hear them from there.
+    FTreeList->SetOnKeyPress(TKeyPressEvent(this, &TNUXObjectInspector::TreeListKeyPress));
+    FTreeList->SetOnKeyUp(TKeyEvent(this, &TNUXObjectInspector::TreeListKeyUp));
+    FTreeList->SetOnMouseDown(TMouseEvent(this, &TNUXObjectInspector::TreeListMouseDown));
+    FTreeList->SetOnMouseMove(TMouseMoveEvent(this, &TNUXObjectInspector::TreeListMouseMove));
+    FTreeList->SetOnMouseUp(TMouseEvent(this, &TNUXObjectInspector::TreeListMouseUp));
     FSearchEdit->SetFocusControl(FTreeList);
 }
 
@@ -517,6 +525,37 @@ void TNUXObjectInspector::TreeListKeyDown(TObject*, Word& Key, TShiftState Shift
 {
     if (FOnKeyDown)
         FOnKeyDown(this, Key, Shift);
+}
+
+void TNUXObjectInspector::TreeListKeyPress(TObject*, char16_t& Key)
+{
+    if (OnKeyPress())
+        OnKeyPress()(this, Key);
+}
+
+void TNUXObjectInspector::TreeListKeyUp(TObject*, Word& Key, TShiftState Shift)
+{
+    if (OnKeyUp())
+        OnKeyUp()(this, Key, Shift);
+}
+
+// In the inspector's client coordinates, as its own pointer events give them.
+void TNUXObjectInspector::TreeListMouseDown(TObject*, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    if (OnMouseDown())
+        OnMouseDown()(this, Button, Shift, X + FTreeList->Left(), Y + FTreeList->Top());
+}
+
+void TNUXObjectInspector::TreeListMouseMove(TObject*, TShiftState Shift, Integer X, Integer Y)
+{
+    if (OnMouseMove())
+        OnMouseMove()(this, Shift, X + FTreeList->Left(), Y + FTreeList->Top());
+}
+
+void TNUXObjectInspector::TreeListMouseUp(TObject*, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    if (OnMouseUp())
+        OnMouseUp()(this, Button, Shift, X + FTreeList->Left(), Y + FTreeList->Top());
 }
 
 void TNUXObjectInspector::Dispatch(TMessage& Message)

@@ -309,6 +309,11 @@ protected:
 
 private:
     void TreeListKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void TreeListKeyPress(TObject* Sender, char16_t& Key);
+    void TreeListKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
+    void TreeListMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void TreeListMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+    void TreeListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     void SearchEditChange(TObject* Sender);
     void SearchEditKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 

@@ -524,6 +524,19 @@ void TNUXButton::WMSetFocus(TMessage& Message)
         controller->SetFocusedButton(this);
 }
 
+void TNUXButton::CMDialogKey(TMessage& Message)
+{
+    // As a dialog character would: the focus first, so an edit left
+    // commits what was typed, then the click.
+    const TShiftState shift = KeyboardStateToShiftState() & TShiftState{ssShift, ssAlt, ssCtrl};
+    if (Word(Message.WParam) == VK_RETURN && shift.Empty() && SubControl()->Default() && IsVisible() &&
+        FSubControl->DialogChar(VK_RETURN)) {
+        Message.Result = 1;
+        return;
+    }
+    TNUXCustomButton::CMDialogKey(Message);
+}
+
 void TNUXButton::WMKillFocus(TMessage& Message)
 {
     TNUXCustomButton::WMKillFocus(Message);
@@ -709,12 +722,10 @@ void TNUXDefaultButtonsController::ListChanged(TObject*, TNUXButton* const&, TLi
 void TNUXDefaultButtonsController::UpdateDefaults()
 {
     // The focused push button takes Enter itself: the default buttons of its
-    // owner step back meanwhile.
+    // owner step back meanwhile; those of other windows (one made while a
+    // button elsewhere has the focus) stay default.
     for (Integer i = 0; i < FButtons->Count(); ++i) {
         TNUXButton* button = (*FButtons)[i];
-        if (!FFocusedButton)
-            button->SubControl()->SetDefault(true);
-        else if (button->Owner() == FFocusedButton->Owner())
-            button->SubControl()->SetDefault(false);
+        button->SubControl()->SetDefault(!FFocusedButton || button->Owner() != FFocusedButton->Owner());
     }
 }

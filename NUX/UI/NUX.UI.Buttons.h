@@ -371,6 +371,9 @@ protected:
     void SetTargetDPI(Integer AValue) override;
     void WMSetFocus(TMessage& Message) override;
     void WMKillFocus(TMessage& Message) override;
+    // Return from a control that keeps the characters typed (an edit, a
+    // spin) comes as a dialog key: the default button takes it here.
+    void CMDialogKey(TMessage& Message) override;
 
 private:
     void DropDownClick(TObject* Sender);

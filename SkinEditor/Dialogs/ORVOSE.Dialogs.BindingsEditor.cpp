@@ -593,8 +593,12 @@ Integer TORVOSEBindingPropertyEditorAdd::GroupOf(TComponent* AComponent)
 void TORVOSEBindingPropertyEditorAdd::Localize()
 {
     TNUXLocalizableForm::Localize();
-    tcGroups->Tabs()->Items(0)->SetCaption(ReadLocalizedMessagePart(12, 0));
-    const UnicodeString groups = ReadLocalizedString(AddProviderSection, u"Group", u"");
+    const UnicodeString all = ReadLocalizedMessagePart(12, 0);
+    tcGroups->Tabs()->Items(0)->SetCaption(all.empty() ? UnicodeString(u"All") : all);
+    // By GroupOf: the player's providers, the skin's controls, its own
+    // providers, its forms.
+    const UnicodeString groups =
+        ReadLocalizedString(AddProviderSection, u"Group", u"Providers|Controls|Custom Providers|Forms");
     const std::vector<UnicodeString> captions = SplitString(groups, u"|");
     for (size_t i = 0; i < 4 && i < captions.size(); ++i)
         tcGroups->Tabs()->Items(Integer(i) + 1)->SetCaption(captions[i]);

@@ -1,5 +1,7 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ColorPicker.h"
 
+#include <algorithm>
+
 #include "NUX/Controls/NUX.UI.Editors.ColorPalette.h"
 #include "NUX/Controls/NUX.UI.Editors.ColorPicker.h"
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.h"
@@ -14,7 +16,7 @@ IMPLEMENT_CLASS(TORVOSEColorPickerForm)
 
 TORVOSEColorPickerForm::TORVOSEColorPickerForm(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
 {
-    ORVOSESetUpDialog(this, u"ORVOSEColorPickerForm", u"Color Picker", 440, 330);
+    ORVOSESetUpDialog(this, u"ORVOSEColorPickerForm", u"Color Picker", 440, 330, true);
     TNUXPanel* client = ORVOSECreateDialogClientPanel(this);
     cbResources = New<TNUXComboBox>(this);
     cbResources->SetMode(cbmEdit);
@@ -30,17 +32,29 @@ TORVOSEColorPickerForm::TORVOSEColorPickerForm(TComponent* AOwner) : TNUXLocaliz
     ORVOSEPlaceControl(cbAllowColoration, client, 276, 8, 156, 22);
     cbAllowColoration->SetOnClick(TNotifyEvent(this, &TORVOSEColorPickerForm::AllowColorationClick));
     ColorPicker = New<TNUXColorPicker>(this);
+    // The picker keeps the room its edits need: the window is made around it.
     ORVOSEPlaceControl(ColorPicker, client, 8, 38, 424, 200);
     ColorPicker->SetOnColorChanged(TNotifyEvent(this, &TORVOSEColorPickerForm::PickerColorChanged));
+    SetClientWidth(std::max<Integer>(440, ColorPicker->Left() + ColorPicker->Width() + 8));
     ColorPalette = New<TNUXColorPalette>(this);
-    ORVOSEPlaceControl(ColorPalette, client, 8, ColorPicker->Top() + ColorPicker->Height() + 6, 424, 40);
+    ORVOSEPlaceControl(ColorPalette, client, 8, ColorPicker->Top() + ColorPicker->Height() + 6, ColorPicker->Width(),
+                       40);
     ColorPalette->SetOnColorChanged(TNotifyEvent(this, &TORVOSEColorPickerForm::PaletteColorChanged));
     SetClientHeight(ColorPalette->Top() + ColorPalette->Height() + 41);
+    Constraints()->SetMinWidth(Width());
+    Constraints()->SetMinHeight(Height());
+    // Larger, the picker keeps its own size; the palette and the buttons
+    // keep to the edges.
+    ColorPalette->SetAnchors({akLeft, akRight, akBottom});
+    cbAllowColoration->SetAnchors({akTop, akRight});
 
-    btnOK = ORVOSECreateDialogButton(this, client, u"OK", 186, ClientHeight() - 33, mrOk);
+    const Integer right = ClientWidth() - 8;
+    btnOK = ORVOSECreateDialogButton(this, client, u"OK", right - 246, ClientHeight() - 33, mrOk);
     btnOK->SetDefault(true);
-    btnCancel = ORVOSECreateDialogButton(this, client, u"Cancel", 270, ClientHeight() - 33, mrCancel);
-    btnApply = ORVOSECreateDialogButton(this, client, u"Apply", 354, ClientHeight() - 33, mrNone);
+    btnCancel = ORVOSECreateDialogButton(this, client, u"Cancel", right - 162, ClientHeight() - 33, mrCancel);
+    btnApply = ORVOSECreateDialogButton(this, client, u"Apply", right - 78, ClientHeight() - 33, mrNone);
+    for (TNUXButton* button : {btnOK, btnCancel, btnApply})
+        button->SetAnchors({akRight, akBottom});
     btnApply->SetOnClick(TNotifyEvent(this, &TORVOSEColorPickerForm::ApplyClick));
     PopulateResources();
     UpdateButtons();

@@ -95,6 +95,8 @@ public:
     void PrepareLanguagesMenu(TNUXTreeListColumn* AColumn);
 
 protected:
+    // Escape is Cancel, which closes it (asking to apply changes first).
+    bool CanCloseByEscape() override { return true; }
     bool CloseQuery() override;
     void DoClose(TCloseAction& Action) override;
     void Localize() override;

@@ -359,14 +359,6 @@ void TORVOOptionsCustomForm::CMDialogChar(TMessage& Message)
             Message.Result = 1;
             return;
         }
-    TNUXLocalizableForm::Dispatch(Message);
-}
-
-void TORVOOptionsCustomForm::Dispatch(TMessage& Message)
-{
-    if (Message.Msg == CM_DIALOGCHAR) {
-        CMDialogChar(Message);
-        return;
-    }
-    TNUXLocalizableForm::Dispatch(Message);
+    // The base's own handler: its Dispatch would come back here.
+    TNUXLocalizableForm::CMDialogChar(Message);
 }

@@ -130,7 +130,6 @@ public:
 protected:
     void CMDialogKey(TMessage& Message) override;
     void CMDialogChar(TMessage& Message) override;
-    void Dispatch(TMessage& Message) override;
 
 private:
     bool FocusInContainer();

@@ -152,9 +152,28 @@ void TCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
     if (Button == mbLeft) {
         if (CanFocus() && !Focused())
             SetFocus();
-        MoveCaret(CharFromX(X), Shift.Contains(ssShift));
+        if (Shift.Contains(ssDouble))
+            SelectWordAt(CharFromX(X));
+        else
+            MoveCaret(CharFromX(X), Shift.Contains(ssShift));
     }
     TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+// The word or number under a double click: the run of characters around
+// the position up to the spaces, so typing replaces it whole.
+void TCustomEdit::SelectWordAt(Integer APosition)
+{
+    const UnicodeString text = Text();
+    const auto blank = [&](Integer i) { return text[size_t(i)] == u' ' || text[size_t(i)] == u'\t'; };
+    Integer start = std::clamp<Integer>(APosition, 0, Integer(text.size()));
+    Integer end = start;
+    while (start > 0 && !blank(start - 1))
+        --start;
+    while (end < Integer(text.size()) && !blank(end))
+        ++end;
+    SetSelStart(start);
+    SetSelLength(end - start);
 }
 
 void TCustomEdit::MouseMove(TShiftState Shift, Integer X, Integer Y)
@@ -167,12 +186,6 @@ void TCustomEdit::MouseMove(TShiftState Shift, Integer X, Integer Y)
 void TCustomEdit::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     TCustomControl::MouseUp(Button, Shift, X, Y);
-}
-
-void TCustomEdit::DblClick()
-{
-    SelectAll();
-    TCustomControl::DblClick();
 }
 
 void TCustomEdit::DoEnter()

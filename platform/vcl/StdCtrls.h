@@ -58,6 +58,7 @@ protected:
     virtual UnicodeString DisplayText() const;
     // The caret index nearest to a client x.
     Integer CharFromX(Integer X);
+    void SelectWordAt(Integer APosition);
     // Replaces characters [AStart, AStart + ALength) and puts the caret behind
     // the inserted text; keeps one undo step. False when MaxLength refused it.
     bool ReplaceText(Integer AStart, Integer ALength, const UnicodeString& AText)
@@ -83,7 +84,6 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-    void DblClick() override;
     void CMTextChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
     virtual void WMGetDlgCode(TMessage& Message);

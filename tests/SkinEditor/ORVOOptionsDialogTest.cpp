@@ -408,6 +408,21 @@ TEST_F(TOptionsDialogTest, APageThatSteersTheKeyboardGetsTheKeysWhileItHasTheFoc
     EXPECT_EQ(OptionsDialog(), nullptr);
 }
 
+TEST_F(TOptionsDialogTest, ACharacterNoPageTakesReachesTheDialogsControlsOnceAndReturns)
+{
+    auto* keyboard = New<TOptionsTestKeyboardFrame>(OptionsFrameClassOf<TOptionsTestPageA>(), false);
+    TComPtr<IORVOOptionsDialogFrame> frame(keyboard);
+    OptionsFrames()->AddFrame(frame.Get());
+    TORVOOptionsForm* dialog = ShowOptionsDialog(10);
+    Pump();
+    // From the tree and from the page: no button has "q" for its hotkey.
+    dialog->Menu->SetFocus();
+    EXPECT_EQ(dialog->Perform(CM_DIALOGCHAR, u'q', 0), 0);
+    Page(10)->Box->SetFocus();
+    EXPECT_EQ(dialog->Perform(CM_DIALOGCHAR, u'q', 0), 0);
+    EXPECT_EQ(OptionsDialog(), dialog) << "nothing closed it";
+}
+
 TEST(TOptionsFramesTest, TheFrameListOutsideItsUnitRaises)
 {
     EXPECT_EQ(ErrorOf<Exception>([] { OptionsFrames(); }), u"FOptionsFrames = nil");

@@ -391,6 +391,9 @@ TEST_F(ORVOSEBindingsEditorTest, AddProviderDialogSearchesGroupsAndKeepsItsTab)
     dialog->Refresh();
     EXPECT_EQ(rows(), u"Equalizer Player PlayerList ");
     EXPECT_TRUE(dialog->lvProviders->OptionsBehavior()->Groups()) << "groups show on the first tab only";
+    // Every tab named, with or without a language.
+    for (Integer i = 0; i < dialog->tcGroups->Tabs()->Count(); ++i)
+        EXPECT_FALSE(dialog->tcGroups->Tabs()->Items(i)->Caption().empty()) << "tab " << i;
     const struct {
         const char16_t* Search;
         const char16_t* Rows;

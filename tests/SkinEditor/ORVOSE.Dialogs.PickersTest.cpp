@@ -90,6 +90,35 @@ TEST_F(ORVOSEPickersTest, PickingAThemeColourLinksAndMovingThePickerUnlinks)
     EXPECT_EQ(colour->Value(), 0xFF445566u);
 }
 
+TEST_F(ORVOSEPickersTest, TheColourPickerShowsAllOfItsEditsAndGrowsWithItsWindow)
+{
+    TPYXObjectPtr<TORVOSEColorPickerForm> form(New<TORVOSEColorPickerForm>(nullptr));
+    form->Show();
+    Application->ProcessMessages();
+    const auto inside = [](TControl* AControl) {
+        const TRect r = AControl->BoundsRect();
+        const TRect client = AControl->Parent()->ClientRect();
+        return r.Left >= 0 && r.Top >= 0 && r.Right <= client.Right && r.Bottom <= client.Bottom;
+    };
+    for (TControl* c : std::initializer_list<TControl*>{form->ColorPicker, form->ColorPalette, form->btnOK,
+                                                         form->btnCancel, form->btnApply})
+        EXPECT_TRUE(inside(c)) << StringToUtf8(c->ClassName());
+    // The picker's own edits (A, R, G, B, H, S, L and the hex box) lie inside it.
+    for (Integer i = 0; i < form->ColorPicker->ControlCount(); ++i)
+        EXPECT_TRUE(inside(form->ColorPicker->Controls(i))) << i;
+    EXPECT_EQ(form->BorderStyle(), bsSizeable);
+    const Integer paletteWidth = form->ColorPalette->Width();
+    form->SetBounds(form->Left(), form->Top(), form->Width() + 100, form->Height() + 50);
+    Application->ProcessMessages();
+    EXPECT_GT(form->ColorPalette->Width(), paletteWidth);
+    // Within a cell of the edge: the palette keeps whole cells.
+    EXPECT_NEAR(form->ColorPalette->BoundsRect().Right, form->ClientWidth() - 8, 16);
+    EXPECT_TRUE(inside(form->ColorPalette));
+    EXPECT_TRUE(inside(form->btnApply));
+    EXPECT_EQ(form->btnApply->BoundsRect().Right, form->ClientWidth() - 8);
+    EXPECT_EQ(form->btnApply->BoundsRect().Bottom, form->ClientHeight() - 8);
+}
+
 TEST_F(ORVOSEPickersTest, TheColourPickerAppliesOnlyOnOk)
 {
     TPYXObjectPtr<TNUXResourceColor> colour(New<TNUXResourceColor>(nullptr));

@@ -2,6 +2,7 @@
 // start-up, the project's editor files, docking and layouts, the inspector's
 // filter, the loupe's zoom and the structure tree.
 #include "Core/ORVO.Core.Messages.h"
+#include "SkinEditor/Options/ORVOOptionsDialogClasses.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.Image.h"
 #include "NUX/Controls/NUX.UI.Editors.Memo.h"
@@ -102,6 +103,29 @@ TEST_F(TMainFormTest, TheSettingsComeBackAndZoomIsKeptInRange)
     Config()->WriteInteger(u"SkinEditor", u"Zoom", 500);
     MakeForm();
     EXPECT_EQ(Form->spZoom->Value().AsInteger(), 50);
+}
+
+TEST_F(TMainFormTest, WhatTheOptionsApplyAndWhatACommandChangesIsOnDiskBeforeTheWindowGoes)
+{
+    MakeForm();
+    const UnicodeString file = Config()->FileName();
+    const auto onDisk = [&](const char16_t* ASection, const char16_t* AKey) {
+        TNUXIniFile* read = New<TNUXIniFile>(file, false);
+        const UnicodeString value = read->ReadString(ASection, AKey, u"(none)");
+        Free(read);
+        return value;
+    };
+    // A crash now would find them: nothing waits for the exit.
+    Form->acRulers->Execute();
+    EXPECT_EQ(onDisk(u"SkinEditor", u"Rulers"), u"0");
+    // What a page wrote as the dialog applied, then the window's own.
+    Config()->WriteString(u"Page", u"Value", u"applied");
+    Form->spZoom->SetValue(9);
+    CoreSendMessage(ORVO_EVENT_OPTIONS_SAVED, 1, nullptr);
+    EXPECT_EQ(onDisk(u"Page", u"Value"), u"applied");
+    EXPECT_EQ(onDisk(u"SkinEditor", u"Zoom"), u"9");
+    Form->acResetLayout->Execute();
+    EXPECT_TRUE(FileExists(Form->GetDockingLayoutFileName()));
 }
 
 TEST_F(TMainFormTest, TheStartupFileTheLastProjectOrANewOne)

@@ -24,6 +24,7 @@
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "NUX/UI/NUX.UI.Resources.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.ColorPicker.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.FontPicker.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.PlaceInfo.h"
 #include "SkinEditor/Dialogs/ORVOSE.Helpers.PropertyEditors.h"
@@ -32,6 +33,7 @@
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/x11/X11Backend.h"
+#include "tests/support/DialogChecks.h"
 #include "tests/support/X11TestSupport.h"
 
 namespace {
@@ -149,6 +151,27 @@ TEST_F(ORVOSEPropertyDialogsX11Test, TheFontPickerListsEachFaceInItsOwnFont)
     EXPECT_FALSE(TORVOFontPickerForm::Execute(font.get()));
     EXPECT_FALSE(Script.RanOut);
     EXPECT_GT(faces, 0);
+}
+
+TEST_F(ORVOSEPropertyDialogsX11Test, TheColourPickerShowsItsEditsWhole)
+{
+    TPYXObjectPtr<TNUXResourceColor> colour(New<TNUXResourceColor>(nullptr));
+    colour->SetValue(0xFF336699);
+    TDialogCheckReport report;
+    TDialogCheckSubject subject;
+    subject.Name = "the colour picker";
+    Script.Steps = {[&] {
+                        auto* form = dynamic_cast<TORVOSEColorPickerForm*>(Screen->ActiveForm());
+                        if (!form || !form->Visible())
+                            return false;
+                        X11Screenshot("colour-picker");
+                        CheckDialogLayout(form, subject, report);
+                        form->btnCancel->Click();
+                        return true;
+                    }};
+    TORVOSEColorPickerForm::Execute(colour.get());
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_TRUE(report.Faults.empty());
 }
 
 } // namespace

@@ -231,6 +231,18 @@ void CollectFormTexts(TCustomForm* AForm, TNUXIniFile* ATarget)
         }
         // Back to what it showed.
         ShowAsLanguage(AForm, taken, false);
+        // A designed text that is only its own key (a placeholder the
+        // language fills) keeps the text the source gives it.
+        for (Integer s = 0; s < taken->SectionCount(); ++s) {
+            const UnicodeString section = taken->Sections(s);
+            std::vector<UnicodeString> placeholders;
+            taken->ReadKeys(section, [&](const UnicodeString& AKey) {
+                if (taken->ReadString(section, AKey, {}) == AKey && !ATarget->ReadString(section, AKey, {}).empty())
+                    placeholders.push_back(AKey);
+            });
+            for (const UnicodeString& key : placeholders)
+                taken->DeleteKey(section, key);
+        }
         ATarget->Merge(taken, true);
     } catch (...) {
         Free(taken);

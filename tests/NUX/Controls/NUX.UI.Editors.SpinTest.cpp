@@ -120,6 +120,23 @@ TEST_F(NUXSpinEditTest, KeysAndWheelStep)
     EXPECT_EQ(Spin->Value().AsInteger(), 2);
 }
 
+TEST_F(NUXSpinEditTest, CtrlASelectsTheNumberSoTypingReplacesIt)
+{
+    Spin->OptionsValue()->SetMaxValue(2000);
+    Spin->SetValue(150);
+    Spin->SetFocus();
+    Keys();
+    Spin->Edit()->SetSelStart(3); // the caret after the number, as a click leaves it
+    Headless().PressKey(VK_CONTROL);
+    Headless().TypeKey('A', u"\x01");
+    Headless().ReleaseKey(VK_CONTROL);
+    Headless().CommitText(u"5");
+    Headless().CommitText(u"0");
+    Keys();
+    EXPECT_EQ(Spin->Edit()->Text(), u"50") << "not 15050";
+    EXPECT_EQ(Spin->Value().AsInteger(), 50);
+}
+
 TEST_F(NUXSpinEditTest, TypingSetsTheValueAndTheTextIsRewrittenLater)
 {
     Spin->OptionsValue()->SetMaxValue(20);

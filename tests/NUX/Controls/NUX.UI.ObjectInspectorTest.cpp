@@ -272,6 +272,57 @@ TEST_F(NUXObjectInspectorTest, TheSearchBoxStandsSixPixelsAboveTheRows)
     EXPECT_EQ(Inspector->TreeList()->BoundsRect().Bottom, Inspector->ClientHeight());
 }
 
+TEST_F(NUXObjectInspectorTest, TheSearchBoxMarginScalesOnceWithTheForm)
+{
+    Inspector->SetSearchBox(true);
+    Host->ScaleForPPI(144);
+    Pump();
+    EXPECT_EQ(Inspector->TreeList()->Top(), Inspector->SearchEdit()->BoundsRect().Bottom + 9);
+}
+
+// The inspector's own events, as its owner sets them.
+struct TInspectorEventLog : TObject {
+    std::vector<std::string> Heard;
+    TObject* Sender = nullptr;
+    void KeyPress(TObject* S, char16_t& Key) { Sender = S, Heard.push_back("press " + std::string(1, char(Key))); }
+    void KeyUp(TObject* S, Word& Key, TShiftState) { Sender = S, Heard.push_back("up " + std::to_string(Key)); }
+    void MouseDown(TObject* S, TMouseButton, TShiftState, Integer X, Integer Y)
+    {
+        Sender = S, Heard.push_back("down " + std::to_string(X) + "," + std::to_string(Y));
+    }
+    void MouseMove(TObject* S, TShiftState, Integer X, Integer Y)
+    {
+        Sender = S, Heard.push_back("move " + std::to_string(X) + "," + std::to_string(Y));
+    }
+    void MouseUp(TObject* S, TMouseButton, TShiftState, Integer X, Integer Y)
+    {
+        Sender = S, Heard.push_back("up " + std::to_string(X) + "," + std::to_string(Y));
+    }
+};
+
+TEST_F(NUXObjectInspectorTest, TheInspectorsKeyAndPointerEventsHearTheRows)
+{
+    TInspectorEventLog log;
+    Inspector->SetOnKeyPress(TKeyPressEvent(&log, &TInspectorEventLog::KeyPress));
+    Inspector->SetOnKeyUp(TKeyEvent(&log, &TInspectorEventLog::KeyUp));
+    Inspector->SetOnMouseDown(TMouseEvent(&log, &TInspectorEventLog::MouseDown));
+    Inspector->SetOnMouseMove(TMouseMoveEvent(&log, &TInspectorEventLog::MouseMove));
+    Inspector->SetOnMouseUp(TMouseEvent(&log, &TInspectorEventLog::MouseUp));
+    Inspector->SetSearchBox(true);
+    Pump();
+    TWinControl* rows = Inspector->TreeList();
+    const Integer top = rows->Top();
+    rows->Perform(WM_CHAR, u'a', 0);
+    rows->Perform(WM_KEYUP, VK_F4, 0);
+    rows->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(5, 7));
+    rows->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 7));
+    rows->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 7));
+    const std::string at = "5," + std::to_string(7 + top);
+    EXPECT_EQ(log.Heard, (std::vector<std::string>{"press a", "up " + std::to_string(VK_F4), "move " + at, "down " + at,
+                                                   "up " + at}));
+    EXPECT_EQ(log.Sender, Inspector);
+}
+
 TEST_F(NUXObjectInspectorTest, ExpandedRowsAreRememberedPerClass)
 {
     auto* twin = New<TInspectorTestComponent>(Root);

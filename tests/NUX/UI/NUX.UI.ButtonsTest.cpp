@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/vcl/StdCtrls.h"
+
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "tests/NUX/UI/UITestSupport.h"
@@ -209,6 +211,44 @@ TEST_F(NUXButtonsTest, EnterGoesToTheDefaultButtonUnlessAnotherButtonHasTheFocus
     Focus(cancel);
     EXPECT_FALSE(ok->SubControl()->Default());
     Free(cancel);
+    EXPECT_TRUE(ok->SubControl()->Default());
+}
+
+TEST_F(NUXButtonsTest, EnterInAnEditPressesTheDefaultButtonAndTheEditKeepsTheText)
+{
+    auto* edit = New<TCustomEdit>(Host);
+    edit->SetParent(Host);
+    edit->SetBounds(10, 100, 130, 122);
+    TNUXButton* ok = Make<TNUXButton>({10, 10, 130, 35}, u"OK");
+    TEventCounter okClicks;
+    ok->SetOnClick(okClicks.Event());
+    ok->SetDefault(true);
+    Focus(edit);
+    Headless().TypeKey('5', u"5");
+    Headless().TypeKey(VK_RETURN);
+    Keys();
+    EXPECT_EQ(okClicks.Count, 1);
+    EXPECT_EQ(edit->Text(), u"5") << "Enter is no character of the edit's";
+    // Not once it is not the default.
+    ok->SetDefault(false);
+    Focus(edit);
+    Headless().TypeKey(VK_RETURN);
+    Keys();
+    EXPECT_EQ(okClicks.Count, 1);
+}
+
+TEST_F(NUXButtonsTest, ADefaultButtonMadeWhileAnotherWindowsButtonHasTheFocusTakesEnter)
+{
+    // A button of another owner (another window, left focused as it hid).
+    TComponent* otherWindow = New<TComponent>(nullptr);
+    auto* elsewhere = New<TNUXButton>(otherWindow);
+    elsewhere->SetParent(Host);
+    elsewhere->SetBounds(10, 100, 130, 125);
+    Focus(elsewhere);
+    TNUXButton* ok = Make<TNUXButton>({10, 10, 130, 35}, u"OK");
+    ok->SetDefault(true);
+    EXPECT_TRUE(ok->SubControl()->Default());
+    Free(otherWindow);
     EXPECT_TRUE(ok->SubControl()->Default());
 }
 

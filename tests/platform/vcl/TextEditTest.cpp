@@ -65,6 +65,7 @@ class TTestEdit : public TCustomEdit {
 public:
     using TCustomEdit::TCustomEdit;
     TState State() const { return {{Text()}, Engine().Caret(), Engine().Anchor()}; }
+    using TCustomEdit::CharFromX;
 };
 
 class TTestMemo : public TCustomMemo {
@@ -248,6 +249,25 @@ const TKeyCase MemoCases[] = {
     {"Undo brings joined lines apart", u"ab\n|cd", {Backspace, Ctrl('Z', u"\x1a")}, u"ab\n|cd"},
     {"Undo takes a line break back", u"ab\ncd|", {Enter, Ctrl('Z', u"\x1a")}, u"ab\ncd|"},
 };
+
+TEST_F(TextEditTest, ADoubleClickSelectsTheNumberUnderThePointerAndTypingReplacesIt)
+{
+    Edit->SetText(u"12 345 6");
+    Edit->SetFocus();
+    Pump();
+    // Over the "4": the first click places the caret, the second selects.
+    Integer x = 0;
+    while (Edit->CharFromX(x) < 4)
+        ++x;
+    Edit->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5));
+    Edit->Perform(WM_LBUTTONUP, 0, MAKELPARAM(x, 5));
+    Edit->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, 5));
+    Edit->Perform(WM_LBUTTONUP, 0, MAKELPARAM(x, 5));
+    EXPECT_EQ(Edit->SelStart(), 3);
+    EXPECT_EQ(Edit->SelLength(), 3);
+    Press({0, false, false, u"9"});
+    EXPECT_EQ(Edit->Text(), u"12 9 6");
+}
 
 TEST_F(TextEditTest, MemoKeysWorkAcrossLines)
 {
