@@ -311,10 +311,12 @@ void TORVOSEMainForm::ApplySettings()
     if (FSettings.Maximized)
         SetWindowState(wsMaximized);
     SelectLanguage(FSettings.Language);
-    // Also when that language was in place already and nothing was told.
-    TranslateMenuBar();
+    // The window joins the screen's forms only once it is made, so the
+    // language's message did not reach it: it translates itself.
+    Perform(WM_TRANSLATE_FORM, 0, 0);
 }
 
+// Also as a setting changes, so that a crash later loses none of it.
 void TORVOSEMainForm::StoreSettings()
 {
     FSettings.Maximized = WindowState() == wsMaximized;
@@ -458,6 +460,9 @@ void TORVOSEMainForm::PropertyChanged(TObject*, TORVOSEProperty* AProperty)
     if (AProperty->Kind() == pkTexture) {
         if (TORVOSECustomDesktopFrame* frame = FTabs->ActiveFrame())
             frame->Realign();
+        // The texture dialog's canvas colour is a setting of the editor.
+        if (TexturePreviewColor() != FSettings.BmpEditorDesktopColor)
+            StoreSettings();
     } else if (AProperty->Kind() == pkParent) {
         RefreshTree();
         MakeVisible();

@@ -538,6 +538,22 @@ TEST_F(V2MainFormTest, ADoubleClickOnTheSkinRowOpensTheTextureDialogOnTheStoredC
     TexturePreviewColor() = TColor(0x808080);
 }
 
+TEST_F(V2MainFormTest, AChosenLanguageIsOnDiskAtOnceAndTheNextStartShowsIt)
+{
+    Start();
+    Form->MenuBar()->Menus(3)->Items()->Items(0)->Click();
+    {
+        // The window still open: a crash now would keep the choice.
+        TOwned<TORVOIniFileW> ini(New<TORVOIniFileW>(SettingsFile(), false));
+        UnicodeString language;
+        ini->ReadString(u"Editor", u"Language", language, false, u"");
+        EXPECT_EQ(language, u"RUS");
+    }
+    Restart();
+    EXPECT_EQ(Form->Action(u"actOpenSkin")->Caption(), u"Открыть скин") << "translated from the start";
+    Form->MenuBar()->Menus(3)->Items()->Items(1)->Click();
+}
+
 // --- Menus, commands and panels ------------------------------------------------------
 
 bool HasRow(TORVOSEPropertyListView* AView, const UnicodeString& AName)
@@ -633,6 +649,9 @@ TEST_F(V2MainFormTest, AllInOneTemplateShowsItsSettingsItemAndWarning)
     Form->NewSkin(true);
     EXPECT_TRUE(Form->MenuItem(u"miAIOSettings")->Visible());
     EXPECT_TRUE(Form->AllInOneWarning()->Visible());
+    EXPECT_EQ(Form->AllInOneWarning()->Caption(),
+              u"The skin is in all-in-one mode: the playlist and the equalizer are parts of the main window.")
+        << "the language's sentence from the first start on";
     EXPECT_FALSE(Form->MenuItem(u"miUndockPlaylist")->Visible());
     Form->NewSkin(false);
     EXPECT_FALSE(Form->MenuItem(u"miAIOSettings")->Visible());
