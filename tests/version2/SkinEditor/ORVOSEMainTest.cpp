@@ -538,6 +538,48 @@ TEST_F(V2MainFormTest, ADoubleClickOnTheSkinRowOpensTheTextureDialogOnTheStoredC
     TexturePreviewColor() = TColor(0x808080);
 }
 
+TEST_F(V2MainFormTest, TheSelectedTextureRowShowsItsDialogButtonAndAClickOnItOpensTheDialog)
+{
+    Start();
+    ASSERT_NE(Select(u"HideBtn"), nullptr);
+    TORVOSEPropertyListView* list = Form->Properties();
+    Integer row = 0;
+    while (row < list->ItemCount() && list->Property(row)->Name() != u"Skin")
+        ++row;
+    ASSERT_LT(row, list->ItemCount());
+    const TRect r = list->ViewInfo()->GetItemRect(row);
+    const TPoint name = list->ClientToScreen({10, r.Top + r.Height() / 2});
+    Headless().MoveMouse({name.X, name.Y});
+    Headless().Click({name.X, name.Y});
+    Pump();
+    ASSERT_EQ(list->ItemIndex(), row);
+    const TRect button = list->DialogButtonRect();
+    ASSERT_FALSE(IsEmptyRect(button)) << "shown on the selected row";
+    EXPECT_EQ(button.Right, list->ViewInfo()->GetCellRect(row, list->Columns()->Items(1)).Right);
+
+    Integer dialogs = 0;
+    Script.Steps = {[&] {
+        if (auto* dialog = TDialogScript::Modal<TORVOBitmapProperty>()) {
+            ++dialogs;
+            dialog->SetModalResult(mrCancel);
+        }
+    }};
+    Script.Next = 0;
+    const TPoint p = list->ClientToScreen({(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2});
+    Headless().MoveMouse({p.X, p.Y});
+    Headless().Click({p.X, p.Y});
+    Pump();
+    EXPECT_EQ(dialogs, 1) << "one click on \"...\" opens the texture dialog";
+
+    // A row without a dialog has no button.
+    for (Integer other = 0; other < list->ItemCount(); ++other)
+        if (!list->Property(other)->HasDialogEditor()) {
+            list->SetItemIndex(other);
+            EXPECT_TRUE(IsEmptyRect(list->DialogButtonRect())) << WideToUtf8(list->Property(other)->Name());
+            break;
+        }
+}
+
 TEST_F(V2MainFormTest, AChosenLanguageIsOnDiskAtOnceAndTheNextStartShowsIt)
 {
     Start();
