@@ -115,7 +115,8 @@ TORVOBitmapProperty::TORVOBitmapProperty(TComponent* AOwner)
     header->SetAlign(alTop);
     header->SetCaption(u""); // the size and the warning stand at its right
     FSizeLabel = PlaceLabel(this, this, u"lbImageSize", FSizeFormat, 272, 8, 292);
-    FWarning = PlaceLabel(this, this, u"lbWarning", u"Element don't support transparency!", 272, 28, 292);
+    // Wide enough for the language's longer sentence.
+    FWarning = PlaceLabel(this, this, u"lbWarning", u"Element don't support transparency!", 172, 28, 392);
     for (TDrelvoLabel* label : {FSizeLabel, FWarning}) {
         label->SetAlignment(taRightJustify);
         label->SetTransparent(true);
