@@ -313,7 +313,8 @@ void TORVOSEMainForm::ApplySettings()
     SelectLanguage(FSettings.Language);
     // The window joins the screen's forms only once it is made, so the
     // language's message did not reach it: it translates itself.
-    Perform(WM_TRANSLATE_FORM, 0, 0);
+    TranslateForm(this);
+    TranslateMenuBar();
 }
 
 // Also as a setting changes, so that a crash later loses none of it.
