@@ -407,7 +407,13 @@ void TORVOSEMainForm::SetSelected(IORVOSESkinObject* AObject)
     IORVOSESkinObject* old = FSelected;
     FSelected = AObject;
     FProperties->Clear();
-    FPropertiesCaption->SetCaption(AObject ? GetLangMessage(3) + AObject->GetControl()->Name() : UnicodeString());
+    // Without a selection the list's own caption again, not a blank strip.
+    UnicodeString caption = u"Properties";
+    if (AObject)
+        caption = GetLangMessage(3) + AObject->GetControl()->Name();
+    else if (LangFile())
+        LangFile()->ReadString(Name(), u"lbProperties", caption, false, caption);
+    FPropertiesCaption->SetCaption(caption);
     if (AObject) {
         FProperties->LoadObject(AObject);
         TORVOSECustomDesktopFrame* frame = FTabs->ActiveFrame();

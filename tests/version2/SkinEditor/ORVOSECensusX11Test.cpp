@@ -21,7 +21,6 @@
 
 #include "platform/dock/DockBars.h"
 #include "platform/os/Modules.h"
-#include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Timers.h"
 #include "tests/support/DialogChecks.h"
 #include "tests/support/EndToEndInput.h"
@@ -191,14 +190,22 @@ protected:
     // What the Drelvo controls are, for the checks.
     static void Describe(TControl* AControl, TDialogPart& APart)
     {
-        // A windowed control shows no caption of its own (a list, a combo
-        // box, a tree, the colour editor), but for a group box and a panel
-        // in the status style; nor does a bevel.
+        // The skin on the design desktop is the document, not the editor's texts.
+        if (dynamic_cast<TORVOSECustomDesktopFrame*>(AControl)) {
+            APart.Skip = true;
+            return;
+        }
+        // The texts a control shows: the windowless buttons', labels' and
+        // check boxes' captions, a group box's, a status panel's; a list, a
+        // combo box, a tree, a bevel or a paint box shows none of its own.
+        auto shows = [&](const UnicodeString& AText) {
+            if (!AText.empty())
+                APart.Texts = {AText};
+        };
         auto* panel = dynamic_cast<TDrelvoPanel*>(AControl);
-        if ((dynamic_cast<TWinControl*>(AControl) && !dynamic_cast<TDrelvoGroupBox*>(AControl) &&
-             !(panel && panel->Style() == spsStatus)) ||
-            dynamic_cast<TDrelvoRoundBevel*>(AControl) || dynamic_cast<TPaintBox*>(AControl))
-            APart.Texts.clear();
+        if (dynamic_cast<TDrelvoCustomButton*>(AControl) || dynamic_cast<TDrelvoLabel*>(AControl) ||
+            dynamic_cast<TDrelvoGroupBox*>(AControl) || (panel && panel->Style() == spsStatus))
+            shows(AControl->Caption());
         if (auto* colour = dynamic_cast<TDrelvoButtonEx*>(AControl)) {
             // The colour style shows its colour as its picture; on a tool
             // bar it is a tool button.
@@ -620,7 +627,11 @@ TEST_F(V2CensusX11Test, EveryCommandAndEveryWindowItOpens)
     // The all-in-one skin shows commands of its own.
     Queue.Add("the all-in-one template", [this] {
         Main->NewSkin(true);
-        return SkinShown();
+        if (!SkinShown())
+            return false;
+        // The main window's own texts, its all-in-one warning among them.
+        CheckDialogTexts(Main, Subject("the main window", {}), *Report);
+        return true;
     });
     Queue.Add("the all-in-one skin's commands", [this] {
         QueueCommands("all-in-one: ");

@@ -777,7 +777,7 @@ TEST_F(V2MainFormTest, SelectingFillsThePropertiesTheCaptionAndTheElementInfo)
     Form->ObjectTree()->SelectControl(reverb);
     EXPECT_EQ(Form->Selected()->GetControl(), reverb) << "a tree row selects its element";
     Key(VK_ESCAPE);
-    EXPECT_EQ(Form->PropertiesCaption()->Caption(), u"");
+    EXPECT_EQ(Form->PropertiesCaption()->Caption(), u"Properties") << "the list's caption, not a blank strip";
     EXPECT_EQ(Form->ElementInfoLabel()->Caption(), u"");
     EXPECT_EQ(Form->Properties()->ItemCount(), 0);
 }
