@@ -19,6 +19,9 @@ ORVOSE_TREE_IMAGES: the object tree's three 16 x 16 images side by side,
 32-bit with alpha: a container, a shown element, a hidden element.
 DEFAULT_SKIN_MODE_PREVIEW: two 140 x 112 pictures side by side, 24-bit: the
 custom mode's three separate windows, then the all-in-one window.
+ORVOSE_TOOLBAR_IMAGES: the tool-bar images of the editor's dialogs, 32 x 32
+side by side, 32-bit with alpha, by index: 2 save, 3 open, 4 copy, 5 paste,
+6 ok, 9 delete, 10 add; the indices no dialog uses stay empty.
 """
 import math
 import os
@@ -193,6 +196,47 @@ def tree_icon(kind):
     return rows
 
 
+def page(rows, x0, y0, x1, y1):
+    fill(rows, x0, y0, x1, y1, MENU_INK)
+    fill(rows, x0 + 2, y0 + 2, x1 - 2, y1 - 2, (255, 255, 255, 255))
+    for y in range(y0 + 6, y1 - 4, 4):
+        fill(rows, x0 + 5, y, x1 - 5, y + 1, (150, 150, 150, 255))
+
+
+def tool_icon(index):
+    rows = canvas(32, 32, CLEAR)
+    green, red = (40, 150, 60, 255), (200, 40, 40, 255)
+    if index == 2:  # save: a disk with its label and slot
+        fill(rows, 4, 4, 28, 28, MENU_ACCENT)
+        fill(rows, 9, 4, 23, 13, (255, 255, 255, 255))
+        fill(rows, 18, 6, 21, 11, MENU_INK)
+        fill(rows, 8, 18, 24, 28, MENU_INK)
+    elif index == 3:  # open: a folder
+        fill(rows, 3, 7, 14, 11, MENU_INK)
+        fill(rows, 3, 11, 29, 27, MENU_INK)
+        fill(rows, 5, 13, 27, 25, (240, 200, 80, 255))
+    elif index == 4:  # copy: two pages
+        page(rows, 4, 3, 20, 23)
+        page(rows, 12, 9, 28, 29)
+    elif index == 5:  # paste: a page on a board
+        fill(rows, 5, 5, 25, 29, (150, 110, 60, 255))
+        fill(rows, 11, 3, 19, 8, MENU_INK)
+        page(rows, 12, 11, 28, 30)
+    elif index == 6:  # ok: a tick
+        for i in range(7):
+            fill(rows, 6 + i, 15 + i, 9 + i, 18 + i, green)
+        for i in range(14):
+            fill(rows, 12 + i, 21 - i, 15 + i, 24 - i, green)
+    elif index == 9:  # delete: a cross
+        for i in range(6, 26):
+            fill(rows, i, i - 1, i + 2, i + 2, red)
+            fill(rows, 31 - i - 1, i - 1, 31 - i + 1, i + 2, red)
+    elif index == 10:  # add: a plus
+        fill(rows, 14, 5, 18, 27, green)
+        fill(rows, 5, 14, 27, 18, green)
+    return rows
+
+
 def window(rows, x0, y0, x1, y1):
     fill(rows, x0, y0, x1, y1, FRAME)
     fill(rows, x0 + 1, y0 + 1, x1 - 1, y0 + 6, (60, 110, 190))
@@ -241,6 +285,7 @@ def main():
         "DEFAULT_IMAGE_LIST": side_by_side([menu_icon(name) for name in MENU_ICONS]),
         "DEFAULT_SKIN_MODE_PREVIEW": mode_previews(),
         "ORVOSE_TREE_IMAGES": side_by_side([tree_icon(kind) for kind in ("container", "shown", "hidden")]),
+        "ORVOSE_TOOLBAR_IMAGES": side_by_side([tool_icon(index) for index in range(11)]),
     }
     stale = []
     for name, rows in pictures.items():

@@ -290,6 +290,13 @@ SECTIONS_AFTER_FRAMES = [
         ("gbTileParams", "Tile parameters", "Параметры мозаики"),
         ("lbLeft", "Left:", "Слева:"),
         ("lbRight", "Right:", "Справа:"),
+        ("B2.h", "Load Picture", "Загрузить картинку"),
+        ("bSave.h", "Save Picture", "Сохранить картинку"),
+        ("bDelete.h", "Delete Picture", "Удалить картинку"),
+        ("bCopy.h", "Copy", "Копировать"),
+        ("bPaste.h", "Paste", "Вставить"),
+        ("BEx.h", "Canvas Color", "Цвет холста"),
+        ("B1.h", "Ok", "ОК"),
     ]),
     ("ORVOBitmapProperty.cbStretchMode", [
         ("i[0]", "Stretch", "Растянуть"),

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "version2/SkinEditor/ORVO2SkinElements.h"
+#include "version2/Toolkit/DrelvoButtons.h"
 #include "version2/Toolkit/DrelvoCtrls.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 #include "version2/Toolkit/ORVOLangFile.h"
 #include "version2/Toolkit/ORVOVirtualTreeView.h"
@@ -169,6 +171,28 @@ void TORVOSEDialogForm::AfterConstruction()
     TMyForm::AfterConstruction();
     SetScaled(false);
     PostMessage(Handle(), WM_TRANSLATE_FORM, 0, 0);
+}
+
+bool TORVOSEDialogForm::IsShortCut(TMessage& Message)
+{
+    const bool plainReturn = Message.WParam == VK_RETURN && GetKeyState(VK_SHIFT) >= 0 &&
+                             GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+    if (plainReturn && FormState().Contains(fsModal) &&
+        !(ActiveControl() && (ActiveControl()->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS)))
+        if (TControl* button = DefaultButton()) {
+            static_cast<TDrelvoButton*>(button)->Click();
+            return true;
+        }
+    return TMyForm::IsShortCut(Message);
+}
+
+TControl* TORVOSEDialogForm::DefaultButton() const
+{
+    for (Integer i = 0; i < ComponentCount(); ++i)
+        if (auto* button = dynamic_cast<TDrelvoButton*>(Components(i));
+            button && button->ModalResult() == mrOk && button->Visible() && button->Enabled())
+            return button;
+    return nullptr;
 }
 
 void TORVOSEDialogForm::Dispatch(TMessage& Message)

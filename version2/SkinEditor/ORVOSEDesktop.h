@@ -68,6 +68,11 @@ class TORVOSEDialogForm : public TMyForm {
 public:
     using TMyForm::TMyForm;
     void AfterConstruction() override;
+    // A plain Return while the dialog is modal presses its default button,
+    // unless the focused control keeps Return (a memo's new line).
+    bool IsShortCut(TMessage& Message) override;
+    // The first shown, enabled button that ends the dialog with Ok.
+    TControl* DefaultButton() const;
 
 protected:
     void Dispatch(TMessage& Message) override;

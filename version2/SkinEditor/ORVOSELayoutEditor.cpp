@@ -32,19 +32,6 @@ UnicodeString DisplayName(TORVOLayoutCustomItem* AItem)
     return item ? item->GetControlName() : UnicodeString();
 }
 
-TDrelvoButton* PlaceToolButton(TComponent* AOwner, TWinControl* AParent, const char16_t* AName,
-                               const char16_t* AHint, Integer AImage, Integer ALeft)
-{
-    auto* button = Place<TDrelvoButton>(AOwner, AParent, AName, ALeft, 2, 46, 46);
-    button->SetStyle(sbsToolBar);
-    button->SetCaption(u"");
-    button->SetHint(AHint);
-    button->SetShowHint(true);
-    button->SetImageIndex(AImage);
-    button->SetCursor(crHandPoint);
-    return button;
-}
-
 } // namespace
 
 TORVOSELayoutEditForm::TORVOSELayoutEditForm(TComponent* AOwner) : TORVOSEDialogForm(AOwner, 0)
@@ -62,9 +49,10 @@ TORVOSELayoutEditForm::TORVOSELayoutEditForm(TComponent* AOwner) : TORVOSEDialog
     FToolBar = Place<TDrelvoPanel>(this, this, u"ToolBar", 0, 0, 667, 50);
     FToolBar->SetStyle(spsToolBar);
     FToolBar->SetAlign(alTop);
-    FAddContainer = PlaceToolButton(this, FToolBar, u"bAddContainer", u"Add Container", 10, 2);
+    TCustomImageList* images = NewToolBarImages(this);
+    FAddContainer = PlaceToolButton(this, FToolBar, u"bAddContainer", u"Add Container", images, 10, 2);
     FAddContainer->SetOnClick(TNotifyEvent(this, &TORVOSELayoutEditForm::AddContainerClick));
-    FRemoveContainer = PlaceToolButton(this, FToolBar, u"bRemoveContainer", u"Remove Container", 9, 50);
+    FRemoveContainer = PlaceToolButton(this, FToolBar, u"bRemoveContainer", u"Remove Container", images, 9, 50);
     FRemoveContainer->SetOnClick(TNotifyEvent(this, &TORVOSELayoutEditForm::RemoveContainerClick));
 
     FTreeView = Place<TORVOVirtualTreeView>(this, this, u"TreeView", 8, 56, 209, 377);

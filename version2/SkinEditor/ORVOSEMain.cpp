@@ -329,10 +329,13 @@ void TORVOSEMainForm::ApplySettings()
     if (FSettings.Maximized)
         SetWindowState(wsMaximized);
     SelectLanguage(FSettings.Language);
-    // Also when that language was in place already and nothing was told.
+    // The window joins the screen's forms only once it is made, so the
+    // language's message did not reach it: it translates itself.
+    TranslateForm(this);
     TranslateMenuBar();
 }
 
+// Also as a setting changes, so that a crash later loses none of it.
 void TORVOSEMainForm::StoreSettings()
 {
     FSettings.Maximized = WindowState() == wsMaximized;
@@ -421,7 +424,13 @@ void TORVOSEMainForm::SetSelected(IORVOSESkinObject* AObject)
         return;
     IORVOSESkinObject* old = FSelected;
     FSelected = AObject;
-    FPropertiesCaption->SetCaption(AObject ? GetLangMessage(3) + AObject->GetControl()->Name() : UnicodeString());
+    // Without a selection the list's own caption again, not a blank strip.
+    UnicodeString caption = u"Properties";
+    if (AObject)
+        caption = GetLangMessage(3) + AObject->GetControl()->Name();
+    else if (LangFile())
+        LangFile()->ReadString(Name(), u"lbProperties", caption, false, caption);
+    FPropertiesCaption->SetCaption(caption);
     LoadProperties();
     // The arrows move what was picked on the desktop, not the caret of the
     // edit that had the focus.
@@ -485,6 +494,9 @@ void TORVOSEMainForm::PropertyChanged(TObject*, TORVOSEProperty* AProperty)
     if (AProperty->Kind() == pkTexture) {
         if (TORVOSECustomDesktopFrame* frame = FTabs->ActiveFrame())
             frame->Realign();
+        // The texture dialog's canvas colour is a setting of the editor.
+        if (TexturePreviewColor() != FSettings.BmpEditorDesktopColor)
+            StoreSettings();
     } else if (AProperty->Kind() == pkParent) {
         RefreshTree();
         MakeVisible();

@@ -404,6 +404,7 @@ void TORVOSEMainForm::DesktopColorClick(TObject*)
     if (!dialog->Execute(Handle()))
         return;
     FSettings.DesktopColor = dialog->Color();
+    StoreSettings();
     FDesktop->SetColor(FSettings.DesktopColor);
     FDesktop->Invalidate();
     for (TORVOSECustomDesktopFrame* frame : DesktopFrames())
@@ -432,8 +433,10 @@ void TORVOSEMainForm::UndockPlaylistClick(TObject*)
 void TORVOSEMainForm::LanguageClick(TObject* Sender)
 {
     const UnicodeString language = Languages[static_cast<TMenuItem*>(Sender)->Tag()];
-    if (SelectLanguage(language))
+    if (SelectLanguage(language)) {
         FSettings.Language = language;
+        StoreSettings();
+    }
     TranslateMenuBar();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/rtl/NumberText.h"
 #include "version2/SkinEditor/ORVOSkinRuntime.h"
 #include "version2/Toolkit/DrelvoCtrlsEx.h"
+#include "version2/Toolkit/DrelvoGraphics.h"
 #include "version2/Toolkit/DrelvoEditors.h"
 
 namespace v2 {
@@ -171,6 +172,42 @@ void TORVOSEPropertyListView::DoEditApply(Integer ARow, Integer AColumn, Unicode
     AText = property->GetDisplayText();
     TORVOVirtualListView::DoEditApply(ARow, AColumn, AText);
     PropertyChanged(property);
+}
+
+TRect TORVOSEPropertyListView::DialogButtonRect() const
+{
+    TORVOSEProperty* property = Property(ItemIndex());
+    if (!property || !property->HasDialogEditor() || Columns()->Count() < 2)
+        return {};
+    const TRect cell = ViewInfo()->GetCellRect(ItemIndex(), Columns()->Items(1));
+    if (cell.Height() <= 0 || cell.Width() <= cell.Height())
+        return {};
+    return {cell.Right - cell.Height(), cell.Top, cell.Right, cell.Bottom};
+}
+
+void TORVOSEPropertyListView::Paint()
+{
+    TORVOVirtualListView::Paint();
+    const TRect r = DialogButtonRect();
+    if (IsEmptyRect(r))
+        return;
+    HDC dc = Canvas()->Handle();
+    FillRectWithColor(dc, r, clBtnFace);
+    FrameRectSolid(dc, r, clGray);
+    SetTextColor(dc, ColorToRGB(clBtnText));
+    SetBkMode(dc, TRANSPARENT);
+    WideDrawText(dc, u"...", r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void TORVOSEPropertyListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    if (Button == mbLeft && !Shift.Contains(ssDouble) && PtInRect(DialogButtonRect(), TPoint{X, Y})) {
+        if (!Focused() && CanFocus())
+            SetFocus();
+        EditProperty(Property(ItemIndex()));
+        return;
+    }
+    TORVOVirtualListView::MouseDown(Button, Shift, X, Y);
 }
 
 } // namespace v2

@@ -32,9 +32,15 @@ public:
 
     bool CreateEditor(const TMyInplaceParams& AParams, TWinControl*& AEditor) override;
     void DoEditApply(Integer ARow, Integer AColumn, UnicodeString& AText) override;
+    // The "..." button at the right of the selected row's value when its
+    // value has a dialog; empty otherwise.
+    TRect DialogButtonRect() const;
 
 protected:
     void DoDelete(TORVOVirtualLVItem* AItem) override;
+    void Paint() override;
+    // A click on the "..." button opens the row's dialog.
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
 private:
     void PropertyChanged(TORVOSEProperty* AProperty);

@@ -134,6 +134,8 @@ TORVOSEModeForm::TORVOSEModeForm(TComponent* AOwner, TORVOSEModeActions AActions
     FLoadButton->SetOnClick(TNotifyEvent(this, &TORVOSEModeForm::LoadClick));
     FOkButton = PlaceButton(this, this, u"bOk", u"Ok", 192, 172, 142);
     FOkButton->SetOnClick(TNotifyEvent(this, &TORVOSEModeForm::OkClick));
+    // The dialog's default button, which Return presses.
+    FOkButton->SetModalResult(mrOk);
 }
 
 void TORVOSEModeForm::PaintPreview(TObject* Sender)

@@ -62,17 +62,6 @@ protected:
     void Paint() override { FillRectWithColor(Canvas()->Handle(), ClientRect(), clWhite); }
 };
 
-TDrelvoButton* PlaceToolButton(TComponent* AOwner, TWinControl* AParent, const char16_t* AName, Integer AImage,
-                               Integer ALeft)
-{
-    auto* button = Place<TDrelvoButton>(AOwner, AParent, AName, ALeft, 2, 46, 46);
-    button->SetStyle(sbsToolBar);
-    button->SetCaption(u"");
-    button->SetImageIndex(AImage);
-    button->SetCursor(crHandPoint);
-    return button;
-}
-
 TDrelvoSpin* PlaceSpin(TComponent* AOwner, TWinControl* AParent, const char16_t* AName, Integer ALeft, Integer ATop,
                        Integer AMax)
 {
@@ -128,7 +117,8 @@ TORVOBitmapProperty::TORVOBitmapProperty(TComponent* AOwner)
     header->SetAlign(alTop);
     header->SetCaption(u""); // the size and the warning stand at its right
     FSizeLabel = PlaceLabel(this, this, u"lbImageSize", FSizeFormat, 272, 8, 292);
-    FWarning = PlaceLabel(this, this, u"lbWarning", u"Element don't support transparency!", 272, 28, 292);
+    // Wide enough for the language's longer sentence.
+    FWarning = PlaceLabel(this, this, u"lbWarning", u"Element don't support transparency!", 172, 28, 392);
     for (TDrelvoLabel* label : {FSizeLabel, FWarning}) {
         label->SetAlignment(taRightJustify);
         label->SetTransparent(true);
@@ -169,11 +159,12 @@ void TORVOBitmapProperty::BuildToolBar()
     auto* edge = Place<TORVOBitmapToolBarEdge>(this, this, u"", 0, 352, 572, 1);
     edge->SetAlign(alBottom);
     const TNotifyEvent click(this, &TORVOBitmapProperty::ButtonClick);
-    FLoadButton = PlaceToolButton(this, FToolBar, u"Button2", 3, 2);
-    FSaveButton = PlaceToolButton(this, FToolBar, u"bSave", 2, 50);
-    FDeleteButton = PlaceToolButton(this, FToolBar, u"bDelete", 9, 98);
-    FCopyButton = PlaceToolButton(this, FToolBar, u"bCopy", 4, 146);
-    FPasteButton = PlaceToolButton(this, FToolBar, u"bPaste", 5, 194);
+    TCustomImageList* images = NewToolBarImages(this);
+    FLoadButton = PlaceToolButton(this, FToolBar, u"Button2", u"Load Picture", images, 3, 2);
+    FSaveButton = PlaceToolButton(this, FToolBar, u"bSave", u"Save Picture", images, 2, 50);
+    FDeleteButton = PlaceToolButton(this, FToolBar, u"bDelete", u"Delete Picture", images, 9, 98);
+    FCopyButton = PlaceToolButton(this, FToolBar, u"bCopy", u"Copy", images, 4, 146);
+    FPasteButton = PlaceToolButton(this, FToolBar, u"bPaste", u"Paste", images, 5, 194);
     for (TDrelvoButton* button : {FLoadButton, FSaveButton, FDeleteButton, FCopyButton, FPasteButton})
         button->SetOnClick(click);
     FColorButton = Place<TDrelvoButtonEx>(this, FToolBar, u"ButtonEx", 246, 2, 58, 46);
@@ -181,8 +172,10 @@ void TORVOBitmapProperty::BuildToolBar()
     FColorButton->SetCaption(u"");
     FColorButton->SetColor(TexturePreviewColor());
     FColorButton->SetCursor(crHandPoint);
+    FColorButton->SetHint(u"Canvas Color");
+    FColorButton->SetShowHint(true);
     FColorButton->SetOnClick(TNotifyEvent(this, &TORVOBitmapProperty::ColorClick));
-    FOkButton = PlaceToolButton(this, FToolBar, u"Button1", 6, 572 - 48);
+    FOkButton = PlaceToolButton(this, FToolBar, u"Button1", u"Ok", images, 6, 572 - 48);
     FOkButton->SetAnchors({akTop, akRight});
     FOkButton->SetModalResult(mrOk);
 }

@@ -421,7 +421,12 @@ void TDrelvoColorEditor::SetBounds(Integer ALeft, Integer ATop, Integer, Integer
     const Integer right = FShowPalette && FPalette ? FPalette->Left() + FPalette->Width()
                           : FSlider                ? FSlider->Left() + FSlider->Width()
                                                    : 0;
-    TDrelvoContainer::SetBounds(ALeft, ATop, right, EditorHeight);
+    // Its parts grow when the window is scaled: it holds them all.
+    Integer bottom = EditorHeight;
+    for (Integer i = 0; i < ControlCount(); ++i)
+        if (Controls(i)->Visible())
+            bottom = std::max(bottom, Controls(i)->Top() + Controls(i)->Height());
+    TDrelvoContainer::SetBounds(ALeft, ATop, right, bottom);
 }
 
 void TDrelvoColorEditor::SetShowPalette(bool AValue)

@@ -352,7 +352,19 @@ TMyColorDialogForm::TMyColorDialogForm(TComponent* AOwner, const CHOOSECOLORW& A
     SetClientWidth(right + Gap);
     SetClientHeight(400);
     MakeButton(this, u"Cancel", mrCancel, {right - ButtonWidth, 366, right, 366 + ButtonHeight});
-    MakeButton(this, u"OK", mrOk, {right - 2 * ButtonWidth - Gap, 366, right - ButtonWidth - Gap, 366 + ButtonHeight});
+    FOKButton = MakeButton(this, u"OK", mrOk,
+                           {right - 2 * ButtonWidth - Gap, 366, right - ButtonWidth - Gap, 366 + ButtonHeight});
+    SetKeyPreview(true);
+}
+
+void TMyColorDialogForm::KeyDown(Word& Key, TShiftState Shift)
+{
+    if (Key == VK_RETURN && Shift.Empty()) {
+        Key = 0;
+        FOKButton->Click();
+        return;
+    }
+    TMyForm::KeyDown(Key, Shift);
 }
 
 void TMyColorDialogForm::CustomColorPicked(TObject*)

@@ -80,11 +80,16 @@ public:
     // The 16 custom colours; picking one takes it into the editor.
     TDrelvoColorPalette* CustomColors() const { return FCustomColors; }
 
+protected:
+    // Return presses OK, also from the editor's number fields.
+    void KeyDown(Word& Key, TShiftState Shift) override;
+
 private:
     void CustomColorPicked(TObject*);
 
     TDrelvoColorEditor* FEditor;
     TDrelvoColorPalette* FCustomColors;
+    TDrelvoButton* FOKButton = nullptr;
 };
 
 class TMyMessageForm : public TMyForm {

@@ -144,9 +144,18 @@ void TDrelvoCustomEdit::Change()
         SetTimer(Handle(), SearchTimer, UINT(FSearchEditChangeDelay), nullptr);
 }
 
+namespace {
+
+// The characters of Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z: a number
+// field is selected, copied and overwritten as any field is.
+bool IsEditingCommand(char16_t Key) { return Key == 1 || Key == 3 || Key == 22 || Key == 24 || Key == 26; }
+
+} // namespace
+
 void TDrelvoCustomEdit::EditChar(char16_t Key)
 {
-    const bool numeric = Key == u'-' || Key == u'.' || Key == u'\b' || (Key >= u'0' && Key <= u'9');
+    const bool numeric = Key == u'-' || Key == u'.' || Key == u'\b' || (Key >= u'0' && Key <= u'9') ||
+                         IsEditingCommand(Key);
     if (FNumericOnly && !numeric)
         return;
     TCustomEdit::EditChar(Key);
@@ -397,7 +406,9 @@ void TDrelvoSpinEdit::IsAllowedKey(Word& Key)
 
 void TDrelvoSpinEdit::KeyDown(Word& Key, TShiftState Shift)
 {
-    IsAllowedKey(Key);
+    // Ctrl's combinations are editing commands, not typing.
+    if (!Shift.Contains(ssCtrl))
+        IsAllowedKey(Key);
     TCustomEdit::KeyDown(Key, Shift);
 }
 
@@ -414,7 +425,7 @@ void TDrelvoSpinEdit::KeyUp(Word& Key, TShiftState Shift)
 
 void TDrelvoSpinEdit::EditChar(char16_t Key)
 {
-    if (IsNumberChar(Key) || Key == u'\b')
+    if (IsNumberChar(Key) || Key == u'\b' || IsEditingCommand(Key))
         TCustomEdit::EditChar(Key);
 }
 

@@ -657,7 +657,9 @@ void TORVOVirtualTreeView::MouseDown(TMouseButton Button, TShiftState Shift, Int
             Select(node);
     }
     FMouseDownY = Y;
-    if (node && Shift.Contains(ssDouble)) {
+    // A double click of the left button; two quick right clicks are two
+    // context menus.
+    if (node && Shift.Contains(ssDouble) && Button == mbLeft) {
         bool handled = false;
         if (hit == tvhRow && OnNodeDblClick)
             OnNodeDblClick(this, node, handled);

@@ -35,6 +35,7 @@
 #include "tests/support/TestOwned.h"
 #include "tests/support/X11TestInput.h"
 #include "tests/support/X11TestSupport.h"
+#include "tests/version2/SkinEditor/ProgramX11TestSupport.h"
 #include "version2/SkinEditor/ORVO2SkinElements.h"
 #include "version2/SkinEditor/ORVO2SkinStatusController.h"
 #include "version2/SkinEditor/ORVODockEngine.h"
@@ -102,65 +103,12 @@ std::map<std::string, std::string> EntriesOf(const fs::path& APath)
     return entries;
 }
 
-// The modal form shown on top, as T.
-template <class T>
-T* Shown()
-{
-    TForm* form = Screen->ActiveForm();
-    return form && form->FormState().Contains(fsModal) && form->Visible() ? dynamic_cast<T*>(form) : nullptr;
-}
-
 TDrelvoButton* ButtonOf(TWinControl* AForm, const UnicodeString& ACaption)
 {
     for (Integer i = 0; i < AForm->ControlCount(); ++i)
         if (auto* button = dynamic_cast<TDrelvoButton*>(AForm->Controls(i)); button && button->Caption() == ACaption)
             return button;
     return nullptr;
-}
-
-TPoint CenterOf(TControl* AControl) { return AControl->ClientToScreen({AControl->Width() / 2, AControl->Height() / 2}); }
-
-TPoint CenterOf(TControl* AControl, const TRect& ARect)
-{
-    return AControl->ClientToScreen({(ARect.Left + ARect.Right) / 2, (ARect.Top + ARect.Bottom) / 2});
-}
-
-constexpr TPoint Nowhere{-1, -1};
-
-// The platform's popup menu while one is open.
-HWND OpenMenuWindow()
-{
-    HWND wnd = FindWindow(PopupMenuWindowClass, nullptr);
-    return wnd && IsWindowVisible(wnd) ? wnd : 0;
-}
-
-// The submenu that the open menu opened beside an item.
-HWND OpenSubmenuWindow()
-{
-    HWND menu = OpenMenuWindow();
-    HWND wnd = menu ? FindWindowEx(0, menu, PopupMenuWindowClass, nullptr) : 0;
-    return wnd && IsWindowVisible(wnd) ? wnd : 0;
-}
-
-// Where a visible item of an open menu lies: the menu painter makes items 20
-// pixels tall and separators 5, inside the window's 1-pixel frame.
-TPoint MenuItemPoint(TMenuItem* AItems, TMenuItem* AItem, HWND wnd = OpenMenuWindow())
-{
-    RECT r;
-    if (!wnd || !GetWindowRect(wnd, &r))
-        return Nowhere;
-    Integer y = r.top + 1, at = -1;
-    for (Integer i = 0; i < AItems->Count(); ++i) {
-        TMenuItem* item = AItems->Items(i);
-        if (!item->Visible())
-            continue;
-        const Integer height = item->Caption() == u"-" ? 5 : 20;
-        if (item == AItem)
-            at = y + height / 2;
-        y += height;
-    }
-    EXPECT_EQ(y + 1, r.bottom) << "the menu's items are measured otherwise";
-    return at < 0 ? Nowhere : TPoint{(r.left + r.right) / 2, at};
 }
 
 // The drop-down list of a combo box while it is open.
@@ -215,9 +163,7 @@ protected:
     // The units as the program starts them; each start is a new process.
     void StartProgram()
     {
-        StartUnits({&X11Unit, &MenusUnit, &FormsUnit, &DrelvoEngineUnit, &DrelvoMenusUnit, &DrelvoDialogsUnit,
-                    &ORVOLangFileUnit, &ORVODropTargetUnit, &ORVODockEngineUnit, &ORVOSkinRuntimeUnit,
-                    &ORVO2SkinElementsUnit, &ORVOSEDesignerUnit, &ORVOSEElementsUnit});
+        StartProgramUnits();
         Application->Initialize();
         Application->SetMainFormOnTaskBar(true);
         Script.Install();

@@ -745,6 +745,64 @@ TEST_F(V2MainFormTest, ADoubleClickOnTheSkinRowOpensTheTextureDialogOnTheStoredC
     TexturePreviewColor() = TColor(0x808080);
 }
 
+TEST_F(V2MainFormTest, TheSelectedTextureRowShowsItsDialogButtonAndAClickOnItOpensTheDialog)
+{
+    Start();
+    ASSERT_NE(Select(u"HideBtn"), nullptr);
+    TORVOSEPropertyListView* list = Form->Properties();
+    Integer row = 0;
+    while (row < list->ItemCount() && list->Property(row)->Name() != u"Skin")
+        ++row;
+    ASSERT_LT(row, list->ItemCount());
+    const TRect r = list->ViewInfo()->GetItemRect(row);
+    const TPoint name = list->ClientToScreen({10, r.Top + r.Height() / 2});
+    Headless().MoveMouse({name.X, name.Y});
+    Headless().Click({name.X, name.Y});
+    Pump();
+    ASSERT_EQ(list->ItemIndex(), row);
+    const TRect button = list->DialogButtonRect();
+    ASSERT_FALSE(IsEmptyRect(button)) << "shown on the selected row";
+    EXPECT_EQ(button.Right, list->ViewInfo()->GetCellRect(row, list->Columns()->Items(1)).Right);
+
+    Integer dialogs = 0;
+    Script.Steps = {[&] {
+        if (auto* dialog = TDialogScript::Modal<TORVOBitmapProperty>()) {
+            ++dialogs;
+            dialog->SetModalResult(mrCancel);
+        }
+    }};
+    Script.Next = 0;
+    const TPoint p = list->ClientToScreen({(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2});
+    Headless().MoveMouse({p.X, p.Y});
+    Headless().Click({p.X, p.Y});
+    Pump();
+    EXPECT_EQ(dialogs, 1) << "one click on \"...\" opens the texture dialog";
+
+    // A row without a dialog has no button.
+    for (Integer other = 0; other < list->ItemCount(); ++other)
+        if (!list->Property(other)->HasDialogEditor()) {
+            list->SetItemIndex(other);
+            EXPECT_TRUE(IsEmptyRect(list->DialogButtonRect())) << WideToUtf8(list->Property(other)->Name());
+            break;
+        }
+}
+
+TEST_F(V2MainFormTest, AChosenLanguageIsOnDiskAtOnceAndTheNextStartShowsIt)
+{
+    Start();
+    Form->MenuBar()->Menus(3)->Items()->Items(0)->Click();
+    {
+        // The window still open: a crash now would keep the choice.
+        TOwned<TORVOIniFileW> ini(New<TORVOIniFileW>(SettingsFile(), false));
+        UnicodeString language;
+        ini->ReadString(u"Editor", u"Language", language, false, u"");
+        EXPECT_EQ(language, u"RUS");
+    }
+    Restart();
+    EXPECT_EQ(Form->Action(u"actOpenSkin")->Caption(), u"Открыть скин") << "translated from the start";
+    Form->MenuBar()->Menus(3)->Items()->Items(1)->Click();
+}
+
 // --- Menus, commands and panels ------------------------------------------------------
 
 bool HasRow(TORVOSEPropertyListView* AView, const UnicodeString& AName)
@@ -840,6 +898,9 @@ TEST_F(V2MainFormTest, AllInOneTemplateShowsItsSettingsItemAndWarning)
     Form->NewSkin(true);
     EXPECT_TRUE(Form->MenuItem(u"miAIOSettings")->Visible());
     EXPECT_TRUE(Form->AllInOneWarning()->Visible());
+    EXPECT_EQ(Form->AllInOneWarning()->Caption(),
+              u"The skin is in all-in-one mode: the playlist and the equalizer are parts of the main window.")
+        << "the language's sentence from the first start on";
     EXPECT_FALSE(Form->MenuItem(u"miUndockPlaylist")->Visible());
     Form->NewSkin(false);
     EXPECT_FALSE(Form->MenuItem(u"miAIOSettings")->Visible());
@@ -923,7 +984,7 @@ TEST_F(V2MainFormTest, SelectingFillsThePropertiesTheCaptionAndTheElementInfo)
     Form->ObjectTree()->SelectControl(reverb);
     EXPECT_EQ(Form->Selected()->GetControl(), reverb) << "a tree row selects its element";
     Key(VK_ESCAPE);
-    EXPECT_EQ(Form->PropertiesCaption()->Caption(), u"");
+    EXPECT_EQ(Form->PropertiesCaption()->Caption(), u"Properties") << "the list's caption, not a blank strip";
     EXPECT_EQ(Form->ElementInfoLabel()->Caption(), u"");
     EXPECT_EQ(Form->Properties()->ItemCount(), 0);
 }

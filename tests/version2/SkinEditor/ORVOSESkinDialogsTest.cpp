@@ -524,6 +524,29 @@ TEST_F(V2SkinDialogsTest, TheAboutBoxShowsVersionBuildAndDate)
     EXPECT_FALSE(Script.RanOut);
 }
 
+TEST_F(V2SkinDialogsTest, ReturnPressesTheDialogsOkAlsoFromANumberField)
+{
+    // The number field holds the focus, as after a click into it.
+    TORVOSEAllInOneSettings settings{300, 200, true, false};
+    Run({[&] {
+        auto* form = Modal<TORVOSEAllInOneSettingsForm>();
+        ASSERT_TRUE(form);
+        form->MinWidth()->SetFocus();
+        form->MinWidth()->SetValue(640);
+        Headless().TypeKey(VK_RETURN);
+    }});
+    ASSERT_TRUE(EditAllInOneSettings(settings));
+    EXPECT_EQ(settings.MinWidth, 640);
+    EXPECT_FALSE(Script.RanOut);
+
+    Run({[&] {
+        ASSERT_TRUE(Modal<TORVOSEAbout>());
+        Headless().TypeKey(VK_RETURN);
+    }});
+    ShowAbout();
+    EXPECT_FALSE(Script.RanOut) << "Return closes the about box";
+}
+
 // --- Languages -------------------------------------------------------------------
 
 TEST_F(V2SkinDialogsTest, EveryFormOfTheEditorHasItsTextsInBothLanguages)

@@ -203,6 +203,25 @@ TEST_F(V2DrelvoSpinTest, LeavingTheFieldShowsTheValueWithinTheLimits)
     EXPECT_EQ(spin->SpinEdit()->Text(), u"7"); // letters are not taken
 }
 
+TEST_F(V2DrelvoSpinTest, CtrlAThenTypingReplacesTheNumberInASpinAndANumericEdit)
+{
+    TDrelvoSpin* spin = MakeSpin(0, 2000);
+    spin->SetValue(150);
+    auto* edit = Make<TDrelvoEdit>();
+    edit->SetNumericOnly(true);
+    edit->SetText(u"32");
+    edit->SetTop(spin->Top() + spin->Height() + 10);
+    for (TWinControl* field : {static_cast<TWinControl*>(spin->SpinEdit()), static_cast<TWinControl*>(edit)}) {
+        ClickOn(field);
+        Headless().PressKey(VK_CONTROL);
+        Headless().TypeKey('A', u"\x01");
+        Headless().ReleaseKey(VK_CONTROL);
+        Pump();
+        Type(u"50");
+        EXPECT_EQ(field->Text(), u"50") << WideToUtf8(field->ClassName());
+    }
+}
+
 TEST_F(V2DrelvoSpinTest, TheTextHasNoLowerLimitWhenMinIsZeroButButtonsClamp)
 {
     TDrelvoSpin* spin = MakeSpin(0, 1000);

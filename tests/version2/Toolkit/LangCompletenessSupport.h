@@ -7,6 +7,7 @@
 #include "platform/classes/Resources.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/vcl/ActnList.h"
 #include "version2/Toolkit/DrelvoBaseCtrls.h"
 #include "version2/Toolkit/DrelvoCtrlsEx.h"
 #include "version2/Toolkit/ORVOLangFile.h"
@@ -49,7 +50,9 @@ inline std::vector<UnicodeString> MissingTexts(TComponent* AForm, TORVOLangFileW
         const UnicodeString key = LangComponentKey(component->Name());
         if (hasText(component, u"Caption"))
             need(key);
-        if (hasText(component, u"Hint"))
+        // An action without a hint of its own takes its caption's (TranslateAction).
+        auto* action = dynamic_cast<TCustomAction*>(component);
+        if (hasText(component, u"Hint") && !(action && action->Hint() == action->Caption()))
             need(key + u".h");
         const UnicodeString list = AForm->Name() + u"." + component->Name();
         auto needInList = [&](const char16_t* APrefix, Integer ACount) {

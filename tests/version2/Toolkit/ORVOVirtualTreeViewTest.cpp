@@ -226,6 +226,15 @@ TEST_F(V2VirtualTreeViewTest, ADoubleClickOnTheSelectedRowTogglesUnlessHandled)
         Advance(1000);
     }
     EXPECT_EQ(asked, 2);
+
+    // Two quick right clicks are no double click.
+    const TPoint p = RowPoint(a, 40);
+    const bool before = a->Expanded();
+    for (int i = 0; i < 2; ++i)
+        Headless().Click({p.X, p.Y}, TPointerButton::Right);
+    Pump();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(a->Expanded(), before);
 }
 
 TEST_F(V2VirtualTreeViewTest, DottedLinesEveryThirdPixelUnlessNone)
