@@ -3,14 +3,49 @@
 // projects and the inspector's typed values (the fixture says how to run it).
 #include "tests/version3/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+
+#include "version3/Controls/NUX.Editors.h"
+#include "version3/SkinEditor/ORVOOptionsDialog.h"
+#include "version3/SkinEditor/ORVOOptionsFrameLang.h"
+#include "version3/SkinEditor/ORVOSE.Options.Skin.h"
 
 namespace v3 {
 namespace {
 
 using ORVOSEEndToEndDesignerX11Test = ORVOSEEndToEndX11Test;
+
+constexpr unsigned KeyO = 0x6F, KeyP = 0x70, KeyX = 0x78, KeyEnd = 0xFF57, KeyTab = 0xFF09, KeyDown = 0xFF54;
+
+TORVOOptionsForm* OptionsShown()
+{
+    TORVOOptionsForm* dialog = TORVOOptionsForm::Instance();
+    return dialog && dialog->Visible() && GetActiveWindow() == dialog->Handle() ? dialog : nullptr;
+}
+
+// The options window's page of that ID, once it shows.
+// A point inside the first row the test accepts, found as the pointer would.
+TPoint RowPoint(TNUXListView* AList, const std::function<bool(TNUXListViewItem*)>& AWanted)
+{
+    for (Integer y = 1; y < AList->ClientHeight(); y += 4) {
+        TNUXListViewItem* item = nullptr;
+        if (AList->Items()->FindItemAtPoint({AList->ClientWidth() / 2, y}, item) && AWanted(item))
+            return AList->ClientToScreen({AList->ClientWidth() / 2, y + 6});
+    }
+    return NoPoint;
+}
+
+template <class T>
+T* OptionsPage(Integer AID)
+{
+    TORVOOptionsForm* dialog = TORVOOptionsForm::Instance();
+    TORVOOptionsMenuItem* row = dialog ? dialog->Menu()->FindID(AID) : nullptr;
+    auto* page = row ? dynamic_cast<T*>(FindControl(row->Handle())) : nullptr;
+    return page && page->Showing() ? page : nullptr;
+}
 
 // The files of a project as its reader sees them, name to bytes.
 std::map<std::string, std::string> ProjectFiles(const fs::path& AProject)
@@ -79,6 +114,101 @@ TEST_F(ORVOSEEndToEndDesignerX11Test, EveryProjectFixtureOpenedAndSavedUnchanged
         Quit();
         RunProgram(project);
     }
+}
+
+// The options window stays open while another project opens: its pages show
+// that project, a language chosen there changes nothing in it, and Apply
+// writes only what was typed.
+TEST_F(ORVOSEEndToEndDesignerX11Test, TheOptionsWindowFollowsTheOpenProjectAndWritesOnlyWhatChanged)
+{
+    const fs::path first = Work / "First.ovk3proj", second = Work / "Second.ovk3proj";
+    fs::copy_file(TestDataFolder() + "/skins/project-g3.ovk3proj", first);
+    fs::copy_file(TestDataFolder() + "/version3/projects/sample.ovk3proj", second);
+    auto secondName = std::make_shared<UnicodeString>();
+    Step("opened", [this] { return !AnyModalShown() && SkinShown(); });
+    Press("Ctrl+P", KeyP, {KeyControl});
+    Step("the first project's page", [] {
+        auto* info = OptionsShown() ? OptionsPage<TORVOSESkinInfoForm>(10) : nullptr;
+        if (!info)
+            return false;
+        EXPECT_EQ(info->SkinNameEdit()->Text(), SkinEngineManager()->Details()->Name);
+        return true;
+    });
+    // Back to the main window, which opens the second project.
+    Click("the main window", [this] { return CentreOf(Main->tvStructure); });
+    Press("Ctrl+O", KeyO, {KeyControl});
+    AnswerFileDialog("the second project", second);
+    Step("the second project opened", [this, second, secondName] {
+        if (AnyModalShown() || Project()->FileName() != Utf8ToString(second.string()))
+            return false;
+        *secondName = SkinEngineManager()->Details()->Name;
+        return true;
+    });
+    Step("its page", [secondName] {
+        auto* info = OptionsPage<TORVOSESkinInfoForm>(10);
+        if (!info)
+            return false;
+        EXPECT_EQ(info->SkinNameEdit()->Text(), *secondName) << "reloaded for the project now open";
+        EXPECT_EQ(info->AuthorEdit()->Text(), SkinEngineManager()->Details()->Author);
+        return true;
+    });
+    // The language, chosen and applied, changes nothing in the project.
+    Click("the options window", [] {
+        TORVOOptionsForm* dialog = TORVOOptionsForm::Instance();
+        return dialog ? CentreOf(dialog->LanguageButton()) : NoPoint;
+    });
+    Step("the language page", [] { return OptionsPage<TORVOOptionsFrameLang>(1) != nullptr; });
+    Click("Russian", [] {
+        auto* page = OptionsPage<TORVOOptionsFrameLang>(1);
+        return page ? RowPoint(page->LangBox(), [](TNUXListViewItem* A) {
+            return static_cast<TORVOLangBoxItem*>(A)->FileName() == u"Russian.lng";
+        }) : NoPoint;
+    });
+    Step("Russian chosen", [] {
+        auto* page = OptionsPage<TORVOOptionsFrameLang>(1);
+        X11Screenshot("orvo3se-options-language");
+        EXPECT_TRUE(page && page->CanApply());
+        return true;
+    });
+    Click("Apply the language", [] {
+        TORVOOptionsForm* dialog = TORVOOptionsForm::Instance();
+        return dialog && dialog->OkButton()->Enabled() ? CentreOf(dialog->OkButton()) : NoPoint;
+    });
+    Step("the language applied", [this] {
+        if (CurrentLocalization()->GetShortFileName() != u"Russian.lng")
+            return false;
+        EXPECT_FALSE(Project()->GetModified()) << "a language is no change to the skin";
+        return true;
+    });
+    // The author typed on the second project's page, then Apply.
+    Click("the menu's row of information", [] {
+        TORVOOptionsForm* dialog = TORVOOptionsForm::Instance();
+        return dialog ? RowPoint(dialog->Menu(), [](TNUXListViewItem* A) {
+            return static_cast<TORVOOptionsMenuItem*>(A)->ID() == 10;
+        }) : NoPoint;
+    });
+    Click("the author", [] {
+        auto* info = OptionsPage<TORVOSESkinInfoForm>(10);
+        return info ? CentreOf(info->AuthorEdit()) : NoPoint;
+    });
+    Press("End", KeyEnd);
+    Press("x", KeyX);
+    Click("Apply", [] {
+        TORVOOptionsForm* dialog = TORVOOptionsForm::Instance();
+        return dialog && dialog->OkButton()->Enabled() ? CentreOf(dialog->OkButton()) : NoPoint;
+    });
+    Step("applied to the second project only", [this, secondName] {
+        TORVOOptionsForm* dialog = TORVOOptionsForm::Instance();
+        if (!dialog || dialog->OkButton()->Enabled())
+            return false;
+        EXPECT_EQ(SkinEngineManager()->Details()->Name, *secondName) << "not the first project's";
+        EXPECT_TRUE(SkinEngineManager()->Details()->Author.ends_with(u"x"));
+        EXPECT_TRUE(Project()->GetModified());
+        X11Screenshot("orvo3se-options-second-project");
+        return true;
+    });
+    AnswerQuestion("No", u"No");
+    RunProgram(first);
 }
 
 } // namespace
