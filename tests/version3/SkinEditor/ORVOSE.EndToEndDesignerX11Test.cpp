@@ -211,5 +211,45 @@ TEST_F(ORVOSEEndToEndDesignerX11Test, TheOptionsWindowFollowsTheOpenProjectAndWr
     RunProgram(first);
 }
 
+// A name typed without an extension is written with the filter's, and the
+// dialog asks before replacing the file of that name.
+TEST_F(ORVOSEEndToEndDesignerX11Test, SaveAsAndBuildAsAddTheFiltersExtensionAndAskBeforeReplacing)
+{
+    const fs::path project = Work / "Named.ovk3proj";
+    fs::copy_file(TestDataFolder() + "/skins/project-g3.ovk3proj", project);
+    Step("opened", [this] { return !AnyModalShown() && SkinShown(); });
+    Press("Ctrl+Shift+S", KeyS, {KeyControl, KeyShift});
+    AnswerFileDialog("Save As", Work / "mytest");
+    Step("saved with the extension", [this] {
+        if (AnyModalShown() || !fs::exists(Work / "mytest.ovk3proj"))
+            return false;
+        EXPECT_FALSE(fs::exists(Work / "mytest"));
+        EXPECT_EQ(Project()->FileName(), Utf8ToString((Work / "mytest.ovk3proj").string()));
+        return true;
+    });
+    // Typed again: the question names the file that would be replaced.
+    Press("Ctrl+Shift+S again", KeyS, {KeyControl, KeyShift});
+    AnswerFileDialog("Save As again", Work / "mytest");
+    Step("the question", [] {
+        auto* box = Shown<TCustomForm>();
+        if (!box || !BoxButton(box, u"Yes"))
+            return false;
+        X11Screenshot("orvo3se-save-as-replace");
+        return true;
+    });
+    Click("Yes", [] { return CentreOf(BoxButton(Shown<TCustomForm>(), u"Yes")); });
+    Step("saved over it", [this] { return !AnyModalShown() && !Project()->GetModified(); });
+    Press("Ctrl+Shift+F9", KeyF9, {KeyControl, KeyShift});
+    AnswerFileDialog("Build As", Work / "built");
+    Step("built with the extension", [this] {
+        if (AnyModalShown() || !fs::exists(Work / "built.ovk3"))
+            return false;
+        EXPECT_FALSE(fs::exists(Work / "built"));
+        return true;
+    });
+    Quit();
+    RunProgram(project);
+}
+
 } // namespace
 } // namespace v3
