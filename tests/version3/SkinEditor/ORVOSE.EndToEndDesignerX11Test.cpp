@@ -9,6 +9,7 @@
 #include <string>
 
 #include "version3/Controls/NUX.Editors.h"
+#include "version3/SkinEditor/ORVOSE.ExportImport.h"
 #include "version3/SkinEditor/ORVOOptionsDialog.h"
 #include "version3/SkinEditor/ORVOOptionsFrameLang.h"
 #include "version3/SkinEditor/ORVOSE.Options.Skin.h"
@@ -249,6 +250,61 @@ TEST_F(ORVOSEEndToEndDesignerX11Test, SaveAsAndBuildAsAddTheFiltersExtensionAndA
     });
     Quit();
     RunProgram(project);
+}
+
+// File > Import: a folder whose picture does not read stops with a message
+// naming it; one that imports leaves the project it replaced among the
+// recent ones, for the next start.
+TEST_F(ORVOSEEndToEndDesignerX11Test, AnImportStopsAtAPictureThatDoesNotReadAndKeepsTheProjectLeftInRecents)
+{
+    const fs::path project = Work / "Left.ovk3proj", broken = Work / "Broken", good = Work / "Good";
+    fs::copy_file(TestDataFolder() + "/skins/project-g3.ovk3proj", project);
+    Step("opened", [this] { return !AnyModalShown() && SkinShown(); });
+    Step("two exported folders, one with a picture spoiled", [this, broken, good] {
+        for (const fs::path& folder : {broken, good}) {
+            std::unique_ptr<TPYXSkin> snapshot(Project()->CreateSkinSnapshot(1));
+            TORVOSEExportHelper::ExportToFolder(snapshot.get(), Utf8ToString(folder.string() + "/"), true);
+        }
+        WriteBytes(broken / "Images" / "Spoiled.png", "not a picture");
+        return true;
+    });
+    Step("File > Import", [this] {
+        Main->acImport->Execute();
+        return true;
+    });
+    AnswerFileDialog("the broken folder", broken / "Schema.xml");
+    ExpectError("the picture", broken / "Images" / "Spoiled.png", "is not a picture that can be read");
+    Step("the project as it was", [this, project] {
+        EXPECT_EQ(Project()->FileName(), Utf8ToString(project.string()));
+        return true;
+    });
+    Step("File > Import again", [this] {
+        Main->acImport->Execute();
+        return true;
+    });
+    AnswerFileDialog("the good folder", good / "Schema.xml");
+    Step("imported", [this, project] {
+        if (AnyModalShown() || !Project()->FileName().empty())
+            return false;
+        EXPECT_TRUE(Project()->Recents()->Count() > 0 &&
+                    Project()->Recents()->GetString(0) == Utf8ToString(project.string()))
+            << "the project left is the most recent";
+        return true;
+    });
+    Quit();
+    RunProgram(project);
+
+    // The next start, with another project.
+    const fs::path other = Work / "Other.ovk3proj";
+    fs::copy_file(TestDataFolder() + "/skins/project-g3.ovk3proj", other);
+    Step("the next start", [this, project] {
+        if (AnyModalShown() || !SkinShown())
+            return false;
+        EXPECT_GE(Project()->Recents()->IndexOf(Utf8ToString(project.string())), 0);
+        return true;
+    });
+    Quit();
+    RunProgram(other);
 }
 
 } // namespace
