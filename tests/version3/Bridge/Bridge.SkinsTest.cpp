@@ -146,6 +146,20 @@ TEST_F(V3BridgeSkinsTest, AnOlderPackageLoadsAsORVOSEReadsIt)
     }
 }
 
+TEST_F(V3BridgeSkinsTest, AConvertedOlderContainerKeepsItsMinimalSize)
+{
+    for (const char* name : {"skin-p30.ovk2", "skin-p3.ovk2", "skin-p32.ovk3"}) {
+        SCOPED_TRACE(name);
+        TPackage package(ReadFixture(name));
+        const v3::TBridgeSkinContent content = v3::LoadOlderSkin(package.ID(), package.Version(), &package.Stream);
+        std::string main;
+        for (const v3::TBridgeSkinFile& file : v3::ConvertOlderSkin(content.Version, content.Files))
+            if (file.Name == u"ORVOMainForm.xml")
+                main = file.Bytes;
+        EXPECT_NE(main.find("<property name=\"SizeMinimal\" value=\"320,108\"/>"), std::string::npos) << main;
+    }
+}
+
 TEST_F(V3BridgeSkinsTest, AnOlderPackagesNamesReadInThisProgramsCodePage)
 {
     // The name field of the 76-byte header, in Windows-1251.

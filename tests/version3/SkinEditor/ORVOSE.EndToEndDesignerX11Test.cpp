@@ -13,6 +13,7 @@
 #include "version3/SkinEditor/ORVOOptionsDialog.h"
 #include "version3/SkinEditor/ORVOOptionsFrameLang.h"
 #include "version3/SkinEditor/ORVOSE.Options.Skin.h"
+#include "version3/SkinEngine/PYX.Layout.h"
 
 namespace v3 {
 namespace {
@@ -305,6 +306,35 @@ TEST_F(ORVOSEEndToEndDesignerX11Test, AnImportStopsAtAPictureThatDoesNotReadAndK
     });
     Quit();
     RunProgram(other);
+}
+
+// An older package opened in the editor: its main container keeps the
+// minimal size it was made with.
+TEST_F(ORVOSEEndToEndDesignerX11Test, AnOlderPackagesContainerKeepsItsMinimalSize)
+{
+    for (const char* name : {"skin-p3.ovk2"}) {
+        SCOPED_TRACE(name);
+        const fs::path package = Work / name;
+        fs::copy_file(TestDataFolder() + "/skins/" + name, package);
+        Step("opened", [this] {
+            if (auto* error = Shown<TORVOErrorDialog>()) {
+                ADD_FAILURE() << StringToUtf8(error->Report());
+                error->OkButton()->Click();
+                return false;
+            }
+            if (AnyModalShown() || !SkinShown())
+                return false;
+            TPYXLayoutCustomItem* main = nullptr;
+            EXPECT_TRUE(SkinEngineManager()->FindLayoutItem(u"Main", main));
+            if (main) {
+                EXPECT_EQ(main->SizeMinimal().cx, 320);
+                EXPECT_EQ(main->SizeMinimal().cy, 108);
+            }
+            return true;
+        });
+        Quit();
+        RunProgram(package);
+    }
 }
 
 } // namespace
