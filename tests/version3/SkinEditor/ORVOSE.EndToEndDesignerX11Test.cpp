@@ -3,16 +3,22 @@
 // projects and the inspector's typed values (the fixture says how to run it).
 #include "tests/version3/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/ole/Clipboard.h"
+#include "tests/version3/SkinEditor/ORVOSE.SkinControlTestSupport.h"
+#include "platform/ole/GlobalMemory.h"
 #include "version3/Controls/NUX.Editors.h"
+#include "version3/SkinEditor/ORVOSE.CopyPaste.h"
 #include "version3/SkinEditor/ORVOSE.ExportImport.h"
 #include "version3/SkinEditor/ORVOOptionsDialog.h"
 #include "version3/SkinEditor/ORVOOptionsFrameLang.h"
 #include "version3/SkinEditor/ORVOSE.Options.Skin.h"
+#include "version3/SkinEngine/PYX.Controls.Displays.h"
 #include "version3/SkinEngine/PYX.Layout.h"
 
 namespace v3 {
@@ -335,6 +341,66 @@ TEST_F(ORVOSEEndToEndDesignerX11Test, AnOlderPackagesContainerKeepsItsMinimalSiz
         Quit();
         RunProgram(package);
     }
+}
+
+// Ctrl+V with a look that fails halfway: nothing of it applies, and the
+// message says why.
+TEST_F(ORVOSEEndToEndDesignerX11Test, APasteThatFailsChangesNothingAndSaysWhy)
+{
+    Step("the startup dialog", [] {
+        auto* dialog = Shown<TORVOSENewProjectDialog>();
+        return dialog && dialog->SkinCustomButton()->Visible();
+    });
+    Click("the DEFAULT template", [] { return CentreOf(Shown<TORVOSENewProjectDialog>()->SkinCustomButton()); });
+    auto title = [] { return FindSkinControl<TPYXTextDisplay>(u"MainTitle", u"MainTitleText"); };
+    Step("a look on the clipboard", [this, title] {
+        if (AnyModalShown() || !SkinShown() || !title())
+            return false;
+        // A template that applies, then an alignment of no such name.
+        const std::string xml = "<Clipboard><properties><property name=\"Template\" value=\"Pasted\"/>"
+                                "<property name=\"Alignment\" value=\"taNowhere\"/></properties></Clipboard>";
+        std::string block("\x01\x00\x00\x00", 4);
+        const std::u16string name = u"Clipboard.xml";
+        block += std::string{char(name.size()), 0};
+        block.append(reinterpret_cast<const char*>(name.data()), name.size() * 2);
+        const uint32_t size = uint32_t(xml.size());
+        block.append(reinterpret_cast<const char*>(&size), 4);
+        block += xml;
+        EXPECT_TRUE(OpenClipboard(0));
+        EmptyClipboard();
+        SetClipboardData(RegisterClipboardFormat(ORVOSEClipboardFormat), GlobalAllocCopy(block.data(), block.size()));
+        CloseClipboard();
+        return true;
+    });
+    Step("the title selected", [this, title] {
+        Main->DesignDesktop->Select(title());
+        Main->DesignDesktop->SetFocus();
+        return true;
+    });
+    auto before = std::make_shared<UnicodeString>();
+    Step("the title before", [title, before] {
+        *before = title()->Template();
+        return true;
+    });
+    Press("Ctrl+V", KeyV, {KeyControl});
+    Step("the refusal", [] {
+        auto* dialog = Shown<TORVOErrorDialog>();
+        if (!dialog || !dialog->OkButton()->Visible())
+            return false;
+        EXPECT_NE(dialog->Report().find(u"taNowhere"), UnicodeString::npos) << StringToUtf8(dialog->Report());
+        X11Screenshot("orvo3se-paste-refused");
+        return true;
+    });
+    Click("OK", [] { return CentreOf(Shown<TORVOErrorDialog>() ? Shown<TORVOErrorDialog>()->OkButton() : nullptr); });
+    Step("nothing applied", [this, title, before] {
+        if (AnyModalShown())
+            return false;
+        EXPECT_EQ(title()->Template(), *before);
+        EXPECT_FALSE(Project()->GetModified());
+        return true;
+    });
+    Quit();
+    RunProgram();
 }
 
 } // namespace
