@@ -162,6 +162,16 @@ bool TFileDialogModel::Confirm(std::vector<UnicodeString>& APaths, Integer AFilt
     for (UnicodeString& path : APaths) {
         if (SaveDialog && AutoExt)
             path = FileDialogApplyExtension(Filter, AFilterIndex, path);
+        else if (SaveDialog && !DefaultExts.empty() && ExtractFileExt(ExtractFileName(path)).empty()) {
+            // A row of "*.*" leaves the name to the first default, unless
+            // that is a wildcard too.
+            const UnicodeString withRow = FileDialogApplyExtension(Filter, AFilterIndex, path);
+            const UnicodeString first = DefaultExts.substr(0, DefaultExts.find(u';'));
+            if (withRow != path)
+                path = withRow;
+            else if (first.find_first_of(u"*?") == UnicodeString::npos)
+                path += u"." + first;
+        }
         const UnicodeString name = ExtractFileName(path);
         if ((PathMustExist || FileMustExist || SaveDialog) && !DirectoryExists(ExtractFilePath(path))) {
             Ask(u"The folder of \"" + name + u"\" does not exist.", MB_ICONWARNING);

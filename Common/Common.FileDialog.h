@@ -58,6 +58,9 @@ struct TFileDialogModel {
     bool OverwritePrompt = false;
     // A save dialog puts the filter row's extension in.
     bool AutoExt = false;
+    // A save dialog's default extensions ("bmp;png"): a name typed without
+    // an extension takes the filter row's, else the first of these.
+    UnicodeString DefaultExts;
     // Where the questions appear.
     HWND Owner = 0;
     UnicodeString Caption;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.UnmodeledSkinFiles.h"
 #include "NUX/Base/NUX.Hashes.h"
 #include "NUX/Controls/NUX.UI.Dialogs.File.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
@@ -24,6 +25,8 @@ IMPLEMENT_CLASS(TORVOSEProjectManagerProgressHelper)
 IMPLEMENT_CLASS(TORVOSEProjectManager)
 
 namespace {
+
+TStream* FileStream(const TPYXSkinFile* AFile) { return AFile->Data()->Stream(); }
 
 struct TProjectTemplate {
     const char16_t* Caption;
@@ -230,12 +233,7 @@ TPYXSkin* TORVOSEProjectManager::CreateSkinSnapshot(bool AForBuild)
         runtime->SaveSkin(skin);
         if (FOwner)
             FOwner->StoreEditorData(skin->Resources(), AForBuild);
-        for (Integer i = 0; i < FUnmodeledFiles->Count(); ++i) {
-            TPYXSkinFile* file = FUnmodeledFiles->GetItem(i);
-            Integer index;
-            if (!skin->Files()->Find(file->Name(), index))
-                skin->Files()->Add(file->Name(), file->Size(), file->Data()->Stream());
-        }
+        AddSkinFilesMissingFrom(FUnmodeledFiles, skin->Files(), skin->Files(), FileStream);
     } catch (...) {
         Free(skin);
         throw;
@@ -320,12 +318,7 @@ void TORVOSEProjectManager::KeepUnmodeledFiles(TPYXSkin* ASkin)
         snapshot.reset(CreateSkinSnapshot(false));
     } catch (const Exception&) {
     }
-    for (Integer i = 0; i < ASkin->Files()->Count(); ++i) {
-        TPYXSkinFile* file = ASkin->Files()->GetItem(i);
-        Integer index;
-        if (!snapshot || !snapshot->Files()->Find(file->Name(), index))
-            FUnmodeledFiles->Add(file->Name(), file->Size(), file->Data()->Stream());
-    }
+    AddSkinFilesMissingFrom(ASkin->Files(), snapshot ? snapshot->Files() : nullptr, FUnmodeledFiles, FileStream);
 }
 
 void TORVOSEProjectManager::New() { New(FDefaultProjectIndex); }

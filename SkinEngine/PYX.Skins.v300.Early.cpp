@@ -192,7 +192,13 @@ void TPYXSkinFormatOVKPv30Converter::RewriteLayout(const UnicodeString& source, 
     TNUXXMLDocument layout;
     layout.SetValidation(false);
     TMemoryStream* stream;
-    if (FSkin->Files()->Find(source + u".xml", stream))
+    // A skin without the old layout that already holds the new one keeps
+    // it: an empty document written over it would lose its containers.
+    const bool hasSource = FSkin->Files()->Find(source + u".xml", stream);
+    TMemoryStream* existing;
+    if (!hasSource && FSkin->Files()->Find(target + u".xml", existing))
+        return;
+    if (hasSource)
         layout.LoadFromStream(stream, TNUXXMLEncoding(mxeWindows, 1251));
     if (layout.Count() > 1) {
         TNUXXMLNode* top = layout.Add("layout");

@@ -209,6 +209,7 @@ TNUXFileDialogForm::TNUXFileDialogForm(TComponent* AOwner, TNUXFileDialog* ADial
     FModel.FileMustExist = options.Contains(ofFileMustExist);
     FModel.OverwritePrompt = options.Contains(ofOverwritePrompt);
     FModel.AutoExt = ADialog->SaveDialogAutoExt();
+    FModel.DefaultExts = ADialog->DefaultExt();
     FModel.Caption = Caption();
     FCaptions = {TNUXDialogsStrs::ButtonCaptions, TNUXDialogsStrs::MsgBoxCaptions};
     FModel.Captions = &FCaptions;

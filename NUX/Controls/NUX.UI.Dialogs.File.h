@@ -84,6 +84,10 @@ public:
     void SetOptions(TNUXFileDialogOptions AValue) { FOptions = AValue; }
     bool SaveDialogAutoExt() const { return FSaveDialogAutoExt; }
     void SetSaveDialogAutoExt(bool AValue) { FSaveDialogAutoExt = AValue; }
+    // A save dialog's default extensions, ";"-separated ("bmp;png"): a name
+    // typed without an extension takes the filter row's, else the first.
+    const UnicodeString& DefaultExt() const { return FDefaultExt; }
+    void SetDefaultExt(const UnicodeString& AValue) { FDefaultExt = AValue; }
     const UnicodeString& Title() const { return FTitle; }
     void SetTitle(const UnicodeString& AValue) { FTitle = AValue; }
 
@@ -91,6 +95,7 @@ protected:
     virtual TNUXFileDialogCustomWrapper* CreateWrapper(HWND AOwner, bool ASaveDialog);
 
 private:
+    UnicodeString FDefaultExt;
     UnicodeString FFileName;
     TNUXStringList* FFiles;
     UnicodeString FFilter;

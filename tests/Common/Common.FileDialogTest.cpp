@@ -71,4 +71,37 @@ TEST(FileDialogModelTest, TypedNamesAreTakenInTheFolder)
     EXPECT_EQ(paths, std::vector<UnicodeString>{folder.Path("new.png")});
 }
 
+TEST(FileDialogModelTest, ASaveDialogGivesANameWithoutExtensionTheFiltersBeforeAskingToReplace)
+{
+    TTestFolder folder("file-dialog-model");
+    std::ofstream(folder.Native("t1.ovk3proj")) << "x";
+    TFileDialogModel model;
+    model.Folder = folder.Dir();
+    model.SaveDialog = true;
+    model.OverwritePrompt = true;
+    struct TCase {
+        const char16_t* Filter;
+        const char16_t* DefaultExts;
+        const char16_t* Typed;
+        const char* Written; // "" refused
+    };
+    for (const TCase c : {TCase{u"Skin Project (*.ovk3proj;)|*.ovk3proj;", u"ovk3proj", u"mytest", "mytest.ovk3proj"},
+                          TCase{u"Skin Project (*.ovk3proj;)|*.ovk3proj;", u"ovk3proj", u"my.skin", "my.skin"},
+                          TCase{u"Skin Project (*.ovk3proj;)|*.ovk3proj;", u"", u"mytest", "mytest"},
+                          TCase{u"All|*.*", u"txt", u"notes", "notes.txt"},
+                          TCase{u"All|*.*", u"*", u"notes", "notes"},
+                          // The name really written exists: the question, which no one answers here.
+                          TCase{u"Skin Project (*.ovk3proj;)|*.ovk3proj;", u"ovk3proj", u"t1", ""}}) {
+        SCOPED_TRACE(StringToUtf8(c.Typed));
+        model.Filter = c.Filter;
+        model.DefaultExts = c.DefaultExts;
+        std::vector<UnicodeString> paths;
+        const bool written = *c.Written != 0;
+        EXPECT_EQ(model.Accept(c.Typed, 1, paths), written ? TFileDialogModel::faAccepted : TFileDialogModel::faRefused);
+        if (written) {
+            EXPECT_EQ(paths, std::vector<UnicodeString>{folder.Path(c.Written)});
+        }
+    }
+}
+
 } // namespace

@@ -366,4 +366,31 @@ TEST_F(TPYXSkinFixturesTest, TheVersion2EditorsTemplatesConvert)
     }
 }
 
+// A 3.0 package whose main form already has its own layout keeps its
+// container's minimal size through the conversion.
+TEST_F(TPYXSkinFixturesTest, AnOlderContainerKeepsItsMinimalSizeThroughTheConversion)
+{
+    for (const char* name : {"skin-p30.ovk2", "skin-p3.ovk2"}) {
+        SCOPED_TRACE(name);
+        TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+        LoadWithFormat(ReadBytes(Fixture(name)), skin.get());
+        if (skin->Details()->Version().TargetApplicationVersion == 300)
+            TPYXSkinFormatOVKPv30Converter(skin.get()).Convert();
+        else
+            TPYXSkinFormatOVKPv3Converter(skin.get()).Convert();
+        auto main = ConvertTestDocument(skin.get(), u"ORVOMainForm");
+        UnicodeString minimal;
+        auto find = [&](auto& ASelf, TNUXXMLNode* AItems) -> void {
+            for (Integer i = 0; AItems && i < AItems->Count(); ++i) {
+                TNUXXMLNode* properties = AItems->Nodes(i)->FindNode("properties");
+                if (SchemaPropertyValue(properties, u"name") == u"Main")
+                    minimal = SchemaPropertyValue(properties, u"SizeMinimal");
+                ASelf(ASelf, AItems->Nodes(i)->FindNode("items"));
+            }
+        };
+        find(find, main->FindNode({"item", "items"}, false));
+        EXPECT_EQ(minimal, u"320,108");
+    }
+}
+
 } // namespace

@@ -29,6 +29,7 @@ bool ExecuteFileDialog(const TFileDialogRequest& ARequest, std::vector<UnicodeSt
     dialog->SetOptions(options);
     // The caller puts the filter's extension in by its own rule.
     dialog->SetSaveDialogAutoExt(false);
+    dialog->SetDefaultExt(ARequest.DefaultExt);
     AFiles.clear();
     if (!dialog->Execute(ARequest.SaveDialog, ARequest.Owner))
         return false;

@@ -13,6 +13,9 @@ struct TFileDialogRequest {
     UnicodeString FileName;
     UnicodeString Filter;
     Integer FilterIndex = 0;
+    // A save dialog's default extensions ("ovk3proj"): a name typed without
+    // an extension gets the filter's before the dialog asks to replace it.
+    UnicodeString DefaultExt;
     // Bit N: option N of the file dialog options, in their shared order.
     Cardinal Options = 0;
     bool SaveDialog = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Common/Common.Formats.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
 #include "SkinEngine/PYX.Skins.h"
 #include "SkinEngine/PYX.Skins.v211.h"
@@ -12,6 +13,7 @@
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 #include "version3/NUX/NUX.SkinImage.h"
+#include "version3/NUX/NUX.StringsUtils.h"
 
 namespace v3 {
 
@@ -24,6 +26,19 @@ const TPYXSkinFormatClass OlderFormats[] = {
     FormatClass<TPYXSkinFormatOVK3v1>(),  FormatClass<TPYXSkinFormatOVK3v2>(),  FormatClass<TPYXSkinFormatOVKPv30>(),
     FormatClass<TPYXSkinFormatOVKPv32>(), FormatClass<TPYXSkinFormatOVKPv33>(), FormatClass<TPYXSkinFormatOVKPv3>(),
     FormatClass<TPYXSkinFormatOVKPv2>(),
+};
+
+// ORVOSE's readers take texts without a signature in ORVOSE's code page:
+// while one reads for this program, that is the page its language chose.
+class TThisProgramsCodePage {
+public:
+    TThisProgramsCodePage() : FSaved(::DefaultCodePage.exchange(v3::DefaultCodePage.load())) {}
+    ~TThisProgramsCodePage() { ::DefaultCodePage.store(FSaved); }
+    TThisProgramsCodePage(const TThisProgramsCodePage&) = delete;
+    TThisProgramsCodePage& operator=(const TThisProgramsCodePage&) = delete;
+
+private:
+    Cardinal FSaved;
 };
 
 TPYXSkinConverterClass OlderConverter(Cardinal AVersion)
@@ -118,6 +133,7 @@ void SaveFittedPreviewToStream(TBitmap* ABitmap, TStream* AStream)
 
 void FillDetailsFromLegacyFiles(const TBridgeSkinFiles& AFiles, TBridgeSkinDetails& ADetails)
 {
+    const TThisProgramsCodePage codePage;
     const char16_t* const legacyFiles[] = {u"Info.txt", u"Preview.bmp", u"Main.ini"};
     TPYXObjectPtr<::TPYXSkin> skin(New<::TPYXSkin>());
     ::TPYXSkinDetails* details = skin->Details();
@@ -151,6 +167,7 @@ TBridgeSkinContent LoadOlderSkin(const char (&AID)[4], Byte AVersion, TStream* A
     if (!format)
         throw EInvalidOperation(u"No older skin format " + header.ToString());
 
+    const TThisProgramsCodePage codePage;
     TPYXObjectPtr<::TPYXSkin> skin(New<::TPYXSkin>());
     format->Load(AStream, skin.get(), {});
     ::TPYXSkinDetails* details = skin->Details();
@@ -171,6 +188,7 @@ TBridgeSkinContent LoadOlderSkin(const char (&AID)[4], Byte AVersion, TStream* A
 TBridgeSkinFiles ConvertOlderSkin(Cardinal AVersion, const TBridgeSkinFiles& AFiles)
 {
     TPYXSkinConverterClass converterClass = OlderConverter(AVersion);
+    const TThisProgramsCodePage codePage;
     TPYXObjectPtr<::TPYXSkin> skin(New<::TPYXSkin>());
     skin->Details()->SetVersion(converterClass->SourceVersion);
     for (const TBridgeSkinFile& file : AFiles)

@@ -96,6 +96,7 @@ bool TNUXFileDialogVistaStyleWrapper::Execute()
         if (FDialog->Options().Contains(TNUXFileDialogOption(i)))
             request.Options |= 1u << i;
     request.SaveDialog = FSaveDialog;
+    request.DefaultExt = DefaultExt();
     request.Owner = FOwner;
     std::vector<UnicodeString> files;
     Integer filterIndex = FDialog->FilterIndex();

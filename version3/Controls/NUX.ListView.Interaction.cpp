@@ -1,6 +1,7 @@
 // The list view's keyboard and mouse: navigation, the table's mouse and drag
 // helper, the column dragger and in-place editing.
 #include <algorithm>
+#include <utility>
 
 #include "platform/classes/Resources.h"
 #include "platform/gfx/DC.h"
@@ -13,6 +14,8 @@
 #include "platform/win/SystemSettings.h"
 #include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/Controls/NUX.ListView.h"
+
+#include <utility>
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.Graphics.h"
 
@@ -964,6 +967,7 @@ void TNUXListViewEditingController::Start(Integer ARow, Integer AColumn, const T
     FCellRect = R;
     FItem = listView->Items()->GetItem(ARow);
     FHasValue = false;
+    FClosing = false;
     TNUXInplaceInfo params;
     params.Bounds = R;
     params.ColumnIndex = AColumn;
@@ -988,6 +992,7 @@ void TNUXListViewEditingController::Start(Integer ARow, Integer AColumn, const T
 
 void TNUXListViewEditingController::Apply(TObject*)
 {
+    FClosing = true;
     TNUXCustomListView* listView = ListView();
     if (auto* inplace = dynamic_cast<INUXInplaceControl*>(FEditor)) {
         FValue = inplace->InplaceGetValue();
@@ -1001,6 +1006,7 @@ void TNUXListViewEditingController::Apply(TObject*)
 
 void TNUXListViewEditingController::Cancel(TObject*)
 {
+    FClosing = true;
     if (ListView()->HandleAllocated())
         PostMessage(ListView()->Handle(), ListViewCloseEditorMessage(), 0, 0);
 }
@@ -1033,13 +1039,22 @@ void TNUXListViewEditingController::CloseEditor()
     if (!editor)
         return;
     FEditor = nullptr;
-    // The focus comes back from the editor, never from another control.
     TNUXCustomListView* listView = ListView();
+    auto* inplace = dynamic_cast<INUXInplaceControl*>(editor);
+    if (!std::exchange(FClosing, true) && inplace && !IsDestroying(listView)) {
+        FValue = inplace->InplaceGetValue();
+        FHasValue = true;
+    }
+    // The focus comes back from the editor, never from another control.
     TWinControl* active = Screen->ActiveControl();
     if (active && (active == editor || editor->ContainsControl(active)) && listView->CanFocus())
         listView->SetFocus();
     editor->Hide();
     Free(editor);
+    // A value applied as the editor was left is written before the rows
+    // change under it (a click elsewhere that selects another object).
+    if (!IsDestroying(listView))
+        ApplyValue();
 }
 
 void TNUXListViewEditingController::ItemDeleted(TNUXListViewItem* AItem)

@@ -1142,6 +1142,9 @@ public:
     void EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     // The applied value goes to the edited item, while it exists.
     void ApplyValue();
+    // Frees the editor, then writes a value applied but not yet written; an
+    // editor closed from outside (a click on another row) applies its value,
+    // one that cancelled itself (Escape) does not.
     void CloseEditor();
     // The item is being deleted: a value still queued for it is dropped.
     void ItemDeleted(TNUXListViewItem* AItem);
@@ -1160,6 +1163,8 @@ private:
     TNUXListViewItem* FItem = nullptr;
     UnicodeString FValue;
     bool FHasValue = false;
+    // The editor applied or cancelled itself.
+    bool FClosing = false;
 };
 
 // A borderless edit with an "ok" label at its right.

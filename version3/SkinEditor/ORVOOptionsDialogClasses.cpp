@@ -24,8 +24,10 @@ Integer TORVOOptionsDialogCustomFrameWindow::ClassFrameID(TClass AClass)
 
 void TORVOOptionsDialogCustomFrameWindow::Modified()
 {
-    if (!Locked())
-        CoreSendMessage(ORVO_EVENT_OPTIONS_FRAME_MODIFIED, 0, nullptr);
+    if (Locked())
+        return;
+    FChanged = true;
+    CoreSendMessage(ORVO_EVENT_OPTIONS_FRAME_MODIFIED, 0, nullptr);
 }
 
 void TORVOOptionsDialogCustomFrameWindow::PageLoad()
@@ -33,6 +35,7 @@ void TORVOOptionsDialogCustomFrameWindow::PageLoad()
     Lock();
     try {
         FLoaded = true;
+        FChanged = false;
         ConfigLoad();
     } catch (...) {
         Unlock();

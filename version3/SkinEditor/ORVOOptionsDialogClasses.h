@@ -25,6 +25,8 @@ public:
 
     // Unless locked, tells the dialog that a setting changed (message 8201).
     void Modified();
+    // A setting changed since the page last loaded.
+    bool Changed() const { return FChanged; }
     // Changes the page makes itself report nothing while it is locked.
     void Lock() { ++FLockCount; }
     void Unlock() { --FLockCount; }
@@ -54,6 +56,7 @@ protected:
 private:
     static TBridgeOptionsPage* MakePage(TORVOOptionsDialogCustomFrameWindow* APage, HWND AParent);
 
+    bool FChanged = false;
     bool FLoaded = false;
     Integer FLockCount = 0;
 };

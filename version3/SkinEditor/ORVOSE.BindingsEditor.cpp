@@ -278,6 +278,7 @@ void TORVOSEBindingPropertyEditor::Load(TPYXBindings* ABindings)
 {
     FBindings = ABindings;
     FNotes.Clear();
+    FHiddenLinks.clear();
     TComponent* owner = ABindings->Owner();
     TORVOSEVisualBindingObject* target = vbDisplay->Target();
     TNUXStringList pins;
@@ -295,15 +296,17 @@ void TORVOSEBindingPropertyEditor::Load(TPYXBindings* ABindings)
             continue;
         }
         TORVOSEVisualBindingObjectItem* box = nullptr;
-        if (!vbDisplay->Sources()->FindByComponent(link->Source(), box))
-            continue;
-        // A pin that no longer exists drops the link at the surface's
-        // validation.
+        // The surface drops a link to a pin that neither side offers.
         TORVOSEVisualBindingLink* shown =
-            vbDisplay->Links()->Add(box->Data(), target, link->SourcePin(), link->TargetPin());
-        if (vbDisplay->Links()->IndexOf(shown) >= 0) {
+            vbDisplay->Sources()->FindByComponent(link->Source(), box)
+                ? vbDisplay->Links()->Add(box->Data(), target, link->SourcePin(), link->TargetPin())
+                : nullptr;
+        if (shown && vbDisplay->Links()->IndexOf(shown) >= 0) {
             shown->SetExpression(link->Expression());
             shown->SetTextFormat(link->TextFormat());
+        } else {
+            FHiddenLinks.push_back(
+                {link->Source(), link->SourcePin(), link->TargetPin(), link->Expression(), link->TextFormat()});
         }
     }
     UpdateActions();
@@ -314,6 +317,11 @@ void TORVOSEBindingPropertyEditor::Load(TPYXBindings* ABindings)
 void TORVOSEBindingPropertyEditor::Apply()
 {
     FBindings->LinksClear();
+    for (const THiddenLink& hidden : FHiddenLinks) {
+        TPYXBindingLink* link = FBindings->LinkAdd(hidden.Source, hidden.SourcePin, hidden.TargetPin);
+        link->SetExpression(hidden.Expression);
+        link->SetTextFormat(hidden.TextFormat);
+    }
     TORVOSEVisualBindingLinks* links = vbDisplay->Links();
     for (Integer i = 0; i < links->Count(); ++i) {
         TORVOSEVisualBindingLink* shown = links->Items(i);

@@ -5,6 +5,8 @@
 // collection and replaces its content only on OK; providers come from the
 // "Add Provider" dialog, a link's expression and template from the link
 // editor. The inspector opens it for a "Bindings" row.
+#include <vector>
+
 #include "platform/classes/Units.h"
 #include "platform/rtl/Set.h"
 #include "version3/Controls/NUX.Forms.h"
@@ -63,9 +65,12 @@ public:
     static bool Execute(TPYXBindings* ABindings);
 
     // The diagram of the collection; corrupted links are noted, reported
-    // in one error dialog and left out.
+    // in one error dialog and left out. Links the diagram cannot draw (a
+    // source that is no binding provider, a pin it does not offer) are kept
+    // aside as they are.
     void Load(TPYXBindings* ABindings);
-    // The collection becomes the diagram's links, in the surface's order.
+    // The collection becomes the links kept aside, then the diagram's links
+    // in the surface's order.
     void Apply();
     // A box for a binding provider that has none yet.
     void AddSource(TComponent* AComponent);
@@ -107,7 +112,13 @@ private:
     void SurfaceHint(TObject*, TORVOSEVisualBindingHitTest* AHitTest, UnicodeString& AHint) { GetHint(AHitTest, AHint); }
     void SurfaceDirection(TObject*, TORVOSEVisualBindingLink* ALink, TORVOSEVisualBindingLinkDirections& ADirections);
 
+    struct THiddenLink {
+        TComponent* Source;
+        UnicodeString SourcePin, TargetPin, Expression, TextFormat;
+    };
+
     TPYXBindings* FBindings = nullptr;
+    std::vector<THiddenLink> FHiddenLinks;
     TNUXStringList FNotes;
 };
 

@@ -88,8 +88,22 @@ bool TORVOSEClipboardHelper::Copy(TObject* AObject)
     return true;
 }
 
-bool TORVOSEClipboardHelper::Paste(TObject* AObject)
+namespace {
+// The object's look as a copy carries it, read back as a paste reads it.
+void TakeLook(TObject* AObject, TPYXSkinFiles* AFiles)
 {
+    TPYXSkinResources copied(StoreModeCopy);
+    SaveObjectProperties(AObject, &copied);
+    TMemoryStream block;
+    copied.Files()->SaveToStream(&block);
+    block.SetPosition(0);
+    AFiles->LoadFromStream(&block);
+}
+} // namespace
+
+bool TORVOSEClipboardHelper::Paste(TObject* AObject, UnicodeString& AReason)
+{
+    AReason.clear();
     if (!AObject)
         return false;
     TPYXSkinResources resources(StoreModePaste);
@@ -103,13 +117,20 @@ bool TORVOSEClipboardHelper::Paste(TObject* AObject)
         try {
             const TBytes bytes = GlobalBytes(data);
             ReadClipboardObjects(bytes.data(), bytes.size(), resources.Files());
-        } catch (const Exception&) {
+        } catch (const Exception& E) {
+            AReason = E.Message();
             return false;
         }
     }
+    // A property that fails leaves those before it written: the look taken
+    // first puts them back.
+    TPYXSkinResources look(StoreModePaste);
+    TakeLook(AObject, look.Files());
     try {
         ApplyObjectProperties(AObject, &resources);
-    } catch (const Exception&) {
+    } catch (const Exception& E) {
+        AReason = E.Message();
+        ApplyObjectProperties(AObject, &look);
         return false;
     }
     return true;

@@ -34,9 +34,10 @@ public:
 
     // False without a control or when the clipboard cannot be opened.
     static bool Copy(TObject* AObject);
-    // False when nothing is selected, the clipboard holds no such data or
-    // the data is unreadable; the object is then left as it was.
-    static bool Paste(TObject* AObject);
+    // The clipboard's look applied whole. False when nothing is selected or
+    // the clipboard holds no such data; false with AReason when the data is
+    // unreadable or does not apply. The object is then left as it was.
+    static bool Paste(TObject* AObject, UnicodeString& AReason);
     static bool CanPaste(TObject* AObject);
 };
 

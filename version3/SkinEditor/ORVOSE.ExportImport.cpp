@@ -130,7 +130,9 @@ void ImportFile(TPYXSkin* ASkin, const UnicodeString& AFileName)
 {
     if (SameText(ExtractFileExt(AFileName), SPngExt)) {
         TPYXSkinImageHelper image;
-        if (image.ImportFromPng(AFileName) && !image.GetEmpty())
+        if (!image.ImportFromPng(AFileName))
+            throw EInvalidGraphic(Format(SNotAPicture, {AFileName}));
+        if (!image.GetEmpty())
             ASkin->Resources()->SaveImage(ChangeFileExt(ExtractFileName(AFileName), u""), &image);
         return;
     }

@@ -24,6 +24,7 @@
 #include "version3/SkinEditor/ORVOSE.About.h"
 #include "version3/SkinEditor/ORVOSE.ComponentPalette.h"
 #include "version3/SkinEditor/ORVOSE.ContextMenuPreview.h"
+#include "version3/Services/ORVOErrorDialog.h"
 #include "version3/SkinEditor/ORVOSE.CopyPaste.h"
 #include "version3/SkinEditor/ORVOSE.CustomProvidersEditor.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.h"
@@ -293,8 +294,12 @@ void TORVOSEMainForm::RecentClick(TObject* Sender)
 {
     const Integer index = static_cast<TMenuItem*>(Sender)->Tag();
     TORVOSEProjectRecents* recents = FProjectManager->Recents();
-    if (index < recents->Count() && FProjectManager->SaveQuery())
-        FProjectManager->Load(recents->GetString(index));
+    if (index >= recents->Count())
+        return;
+    // Read first: a save during the question can shift the list.
+    const UnicodeString fileName = recents->GetString(index);
+    if (FProjectManager->SaveQuery())
+        FProjectManager->Load(fileName);
 }
 
 void TORVOSEMainForm::MenuPopup(TObject*) { UpdateMenuState(); }
@@ -389,8 +394,11 @@ void TORVOSEMainForm::acCopyExecute(TObject*) { TORVOSEClipboardHelper::Copy(Sel
 
 void TORVOSEMainForm::acPasteExecute(TObject*)
 {
-    if (TORVOSEClipboardHelper::Paste(Selection()))
+    UnicodeString reason;
+    if (TORVOSEClipboardHelper::Paste(Selection(), reason))
         DesignDesktop->RedrawAll();
+    else if (!reason.empty())
+        ShowErrorDialog(u"Cannot paste: " + reason, Caption(), this);
 }
 
 void TORVOSEMainForm::acPasteUpdate(TObject*)

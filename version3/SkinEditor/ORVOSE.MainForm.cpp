@@ -30,6 +30,7 @@
 #include "version3/SkinEditor/ORVOSE.NewProjectDialog.h"
 #include "version3/SkinEditor/ORVOSE.ObjectInspector.h"
 #include "version3/SkinEditor/ORVOSE.Options.Editor.h"
+#include "version3/SkinEditor/ORVOSE.Options.Skin.h"
 #include "version3/SkinEditor/ORVOSE.Providers.h"
 #include "version3/SkinEditor/ORVOSE.Rulers.h"
 #include "version3/SkinEditor/ORVOSE.TextureEditor.h"
@@ -560,9 +561,12 @@ void TORVOSEMainForm::StoreEditorData(TPYXSkinResources* AResources, Byte AStora
 {
     if (AStorageMode != 1)
         return;
-    const std::string xml = DesignDesktop->Guidelines()->Save({});
+    const std::string xml = DesignDesktop->Guidelines()->Save(FEditorData);
+    if (xml == FEditorDataAsLoaded && FEditorData.empty())
+        return; // nothing to keep, and the project had no such file
+    const std::string& bytes = xml == FEditorDataAsLoaded ? FEditorData : xml;
     AResources->Files()->Add(UnicodeString(SEditorDataName) + PYXSkinSchemaExt)->GetData()->WriteBuffer(
-        xml.data(), Int64(xml.size()));
+        bytes.data(), Int64(bytes.size()));
 }
 
 void TORVOSEMainForm::EndProjectLoading(TPYXSkinResources* AResources)
@@ -581,6 +585,10 @@ void TORVOSEMainForm::EndProjectLoading(TPYXSkinResources* AResources)
         stream->ReadBuffer(xml.data(), stream->Size());
     }
     DesignDesktop->Guidelines()->Load(xml);
+    FEditorData = xml;
+    FEditorDataAsLoaded = DesignDesktop->Guidelines()->Save(xml);
+    // An open options window shows this project from now on.
+    TORVOSESkinOptionsPage::ReloadAll();
 }
 
 } // namespace v3

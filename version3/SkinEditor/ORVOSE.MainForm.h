@@ -5,6 +5,7 @@
 // the component palette and the command table; the project manager's owner
 // and the editor's settings.
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/classes/Stream.h"
@@ -140,6 +141,12 @@ protected:
     virtual void OpenHelpFile(const UnicodeString& AFileName);
 
 private:
+    // The project's "SkinEditor" document as it was opened, and what the
+    // guidelines made of it then: kept byte for byte while they are
+    // unchanged, and the ground of what they write.
+    std::string FEditorData;
+    std::string FEditorDataAsLoaded;
+
     void CreateImages();
     void CreateActions();
     void CreateMenus();

@@ -29,8 +29,9 @@ IMPLEMENT_CLASS(TORVOSEObjectInspector)
 
 namespace {
 
-// The in-place editors close themselves through the editor parameters:
-// Enter applies, Escape and leaving cancel, each once.
+// The in-place editors close themselves through the editor parameters,
+// each once: Enter applies, Escape cancels; leaving a text applies it, a
+// list left closed cancels.
 class TORVOSEInplaceCloser {
 public:
     void Attach(const TNUXInplaceInfo& AParams) { FParams = AParams; }
@@ -77,7 +78,7 @@ protected:
     }
 
 private:
-    void EditorExit(TObject*) { FCloser.Cancel(this); }
+    void EditorExit(TObject*) { FCloser.Apply(this); }
     TORVOSEInplaceCloser FCloser;
 };
 IMPLEMENT_CLASS(TORVOSEInplaceEdit)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/DC.h"
@@ -35,6 +36,7 @@
 
 namespace v3 {
 
+IMPLEMENT_CLASS(TORVOSESkinOptionsPage)
 IMPLEMENT_CLASS(TORVOSESkinInfoForm)
 IMPLEMENT_CLASS(TORVOSESkinFontsForm)
 IMPLEMENT_CLASS(TORVOSESkinHintsForm)
@@ -97,10 +99,40 @@ TNUXSpinEdit* SkinPageSpin(TWinControl* AParent, const char16_t* AName, Integer 
 
 } // namespace
 
+// --- Pages of the skin --------------------------------------------------------------------
+
+namespace {
+std::vector<TORVOSESkinOptionsPage*>& SkinPages()
+{
+    static std::vector<TORVOSESkinOptionsPage*> pages;
+    return pages;
+}
+} // namespace
+
+TORVOSESkinOptionsPage::TORVOSESkinOptionsPage(TComponent* AOwner) : TORVOOptionsDialogCustomFrameWindow(AOwner)
+{
+    SkinPages().push_back(this);
+}
+
+TORVOSESkinOptionsPage::~TORVOSESkinOptionsPage() { std::erase(SkinPages(), this); }
+
+void TORVOSESkinOptionsPage::ReloadAll()
+{
+    for (TORVOSESkinOptionsPage* page : SkinPages())
+        if (page->PageLoaded())
+            page->PageLoad();
+}
+
+void TORVOSESkinOptionsPage::PageSave()
+{
+    if (Changed())
+        ConfigSave();
+}
+
 // --- Skin information ---------------------------------------------------------------------
 
 TORVOSESkinInfoForm::TORVOSESkinInfoForm(TComponent* AOwner)
-    : TORVOOptionsDialogCustomFrameWindow(AOwner), FPreview(New<TBitmap>())
+    : TORVOSESkinOptionsPage(AOwner), FPreview(New<TBitmap>())
 {
     SetName(u"ORVOSESkinInfoForm");
     SetCaption(u"Information about skin");
@@ -130,6 +162,10 @@ TORVOSESkinInfoForm::~TORVOSESkinInfoForm() { Free(FPreview); }
 void TORVOSESkinInfoForm::ConfigLoad()
 {
     TPYXSkinDetails* details = SkinEngineManager()->Details();
+    FLoadedName = details->Name;
+    FLoadedAuthor = details->Author;
+    FLoadedDescription = details->Description;
+    FPreviewChanged = false;
     edSkinName->SetText(details->Name);
     edAuthorName->SetText(details->Author);
     edSkinDetails->SetText(details->Description);
@@ -141,10 +177,14 @@ void TORVOSESkinInfoForm::ConfigLoad()
 void TORVOSESkinInfoForm::ConfigSave()
 {
     TPYXSkinDetails* details = SkinEngineManager()->Details();
-    details->Description = edSkinDetails->GetText();
-    details->Name = edSkinName->Text();
-    details->Author = edAuthorName->Text();
-    details->Preview()->Assign(FPreview);
+    if (edSkinDetails->GetText() != FLoadedDescription)
+        details->Description = edSkinDetails->GetText();
+    if (edSkinName->Text() != FLoadedName)
+        details->Name = edSkinName->Text();
+    if (edAuthorName->Text() != FLoadedAuthor)
+        details->Author = edAuthorName->Text();
+    if (FPreviewChanged)
+        details->Preview()->Assign(FPreview);
 }
 
 void TORVOSESkinInfoForm::LoadPreview(const UnicodeString& AFileName)
@@ -157,6 +197,7 @@ void TORVOSESkinInfoForm::LoadPreview(const UnicodeString& AFileName)
     FPreview->SetPixelFormat(pf24bit);
     FPreview->SetSize(SkinPreviewWidth, SkinPreviewHeight);
     FPreview->Canvas()->StretchDraw({0, 0, SkinPreviewWidth, SkinPreviewHeight}, picture.get());
+    FPreviewChanged = true;
     bSave->SetEnabled(true);
     imPreview->Invalidate();
     Modified();
@@ -187,7 +228,7 @@ void TORVOSESkinInfoForm::PaintPreview(TObject*)
 // --- Embedded fonts -----------------------------------------------------------------------
 
 TORVOSESkinFontsForm::TORVOSESkinFontsForm(TComponent* AOwner)
-    : TORVOOptionsDialogCustomFrameWindow(AOwner), FFonts(New<TPYXSkinFonts>(true))
+    : TORVOSESkinOptionsPage(AOwner), FFonts(New<TPYXSkinFonts>(true))
 {
     SetName(u"ORVOSESkinFontsForm");
     SetCaption(u"Embedded Fonts");
@@ -278,7 +319,7 @@ constexpr THintItem HintItems[4] = {{15, 15, 100, 65, 0}, {15, 75, 60, 75, 3}, {
                                     {220, 130, 180, 86, 2}};
 } // namespace
 
-TORVOSESkinHintsForm::TORVOSESkinHintsForm(TComponent* AOwner) : TORVOOptionsDialogCustomFrameWindow(AOwner)
+TORVOSESkinHintsForm::TORVOSESkinHintsForm(TComponent* AOwner) : TORVOSESkinOptionsPage(AOwner)
 {
     SetName(u"ORVOSESkinHintsForm");
     SetCaption(u"Information about skin");
@@ -297,8 +338,10 @@ TORVOSESkinHintsForm::TORVOSESkinHintsForm(TComponent* AOwner) : TORVOOptionsDia
 void TORVOSESkinHintsForm::ConfigLoad()
 {
     TNUXStyleHint* style = SkinEngineManager()->Theme()->StyleHint();
-    for (Integer i = 0; i < 4; ++i)
-        Hints->Items()->GetItem(i)->SetColor(style->GetColor(HintItems[i].StyleColor));
+    for (Integer i = 0; i < 4; ++i) {
+        FLoadedColors[i] = style->GetColor(HintItems[i].StyleColor);
+        Hints->Items()->GetItem(i)->SetColor(FLoadedColors[i]);
+    }
     Hints->Invalidate();
 }
 
@@ -306,7 +349,8 @@ void TORVOSESkinHintsForm::ConfigSave()
 {
     TNUXStyleHint* style = SkinEngineManager()->Theme()->StyleHint();
     for (Integer i = 0; i < 4; ++i)
-        style->SetColor(HintItems[i].StyleColor, Hints->Items()->GetItem(i)->Color());
+        if (Hints->Items()->GetItem(i)->Color() != FLoadedColors[i])
+            style->SetColor(HintItems[i].StyleColor, Hints->Items()->GetItem(i)->Color());
 }
 
 void TORVOSESkinHintsForm::ItemClick(TObject*, TORVOSEPickerItem* AItem)
@@ -367,7 +411,7 @@ void IconFromList(TNUXImageList* AList, Integer AIndex, TIcon* AIcon)
 } // namespace
 
 TORVOSESkinTray::TORVOSESkinTray(TComponent* AOwner)
-    : TORVOOptionsDialogCustomFrameWindow(AOwner), FStrip(New<TNUXBitmap>())
+    : TORVOSESkinOptionsPage(AOwner), FStrip(New<TNUXBitmap>())
 {
     SetName(u"ORVOSESkinTray");
     SetCaption(u"Others");
@@ -444,7 +488,7 @@ void TORVOSESkinTray::FrameChanged(TObject*) { ShowFrame(SpinValue(seFrame)); }
 // --- Blur ---------------------------------------------------------------------------------
 
 TORVOSESkinBlurBehind::TORVOSESkinBlurBehind(TComponent* AOwner)
-    : TORVOOptionsDialogCustomFrameWindow(AOwner), FPreview(New<TBitmap>())
+    : TORVOSESkinOptionsPage(AOwner), FPreview(New<TBitmap>())
 {
     SetName(u"ORVOSESkinBlurBehind");
     SetCaption(u"Others");
@@ -468,8 +512,10 @@ TORVOSESkinBlurBehind::~TORVOSESkinBlurBehind() { Free(FPreview); }
 void TORVOSESkinBlurBehind::ConfigLoad()
 {
     TPYXManagerBlurSettings* blur = SkinEngineManager()->Blur();
-    seSensitivity->SetValue(Integer(blur->MaskSensitivity()));
-    cbBlurBehind->SetChecked(blur->Enabled());
+    FLoadedEnabled = blur->Enabled();
+    FLoadedSensitivity = Integer(blur->MaskSensitivity());
+    seSensitivity->SetValue(FLoadedSensitivity);
+    cbBlurBehind->SetChecked(FLoadedEnabled);
     UpdateControls();
     BuildPreview();
 }
@@ -477,8 +523,10 @@ void TORVOSESkinBlurBehind::ConfigLoad()
 void TORVOSESkinBlurBehind::ConfigSave()
 {
     TPYXManagerBlurSettings* blur = SkinEngineManager()->Blur();
-    blur->SetEnabled(cbBlurBehind->Checked());
-    blur->SetMaskSensitivity(Byte(SpinValue(seSensitivity)));
+    if (cbBlurBehind->Checked() != FLoadedEnabled)
+        blur->SetEnabled(cbBlurBehind->Checked());
+    if (SpinValue(seSensitivity) != FLoadedSensitivity)
+        blur->SetMaskSensitivity(Byte(SpinValue(seSensitivity)));
 }
 
 void TORVOSESkinBlurBehind::UpdateControls()

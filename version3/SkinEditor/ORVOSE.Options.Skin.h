@@ -27,8 +27,22 @@ class TPYXSkinFonts;
 inline constexpr Integer SkinPreviewWidth = 120;
 inline constexpr Integer SkinPreviewHeight = 90;
 
-class TORVOSESkinInfoForm : public TORVOOptionsDialogCustomFrameWindow {
-    DECLARE_CLASS(TORVOSESkinInfoForm, TORVOOptionsDialogCustomFrameWindow)
+// A page of the open skin. The options window stays open while projects
+// change: each loaded page shows the project that is open now, and writes
+// only what the designer changed on it since.
+class TORVOSESkinOptionsPage : public TORVOOptionsDialogCustomFrameWindow {
+    DECLARE_CLASS(TORVOSESkinOptionsPage, TORVOOptionsDialogCustomFrameWindow)
+public:
+    explicit TORVOSESkinOptionsPage(TComponent* AOwner);
+    ~TORVOSESkinOptionsPage() override;
+
+    // Every loaded page loads the open project again, its edits dropped.
+    static void ReloadAll();
+    void PageSave() override;
+};
+
+class TORVOSESkinInfoForm : public TORVOSESkinOptionsPage {
+    DECLARE_CLASS(TORVOSESkinInfoForm, TORVOSESkinOptionsPage)
 public:
     explicit TORVOSESkinInfoForm(TComponent* AOwner);
     ~TORVOSESkinInfoForm() override;
@@ -59,10 +73,13 @@ private:
     TNUXButton* bOpen;
     TNUXButton* bSave;
     TBitmap* FPreview;
+    // What the page loaded, to write only what changed.
+    UnicodeString FLoadedName, FLoadedAuthor, FLoadedDescription;
+    bool FPreviewChanged = false;
 };
 
-class TORVOSESkinFontsForm : public TORVOOptionsDialogCustomFrameWindow {
-    DECLARE_CLASS(TORVOSESkinFontsForm, TORVOOptionsDialogCustomFrameWindow)
+class TORVOSESkinFontsForm : public TORVOSESkinOptionsPage {
+    DECLARE_CLASS(TORVOSESkinFontsForm, TORVOSESkinOptionsPage)
 public:
     explicit TORVOSESkinFontsForm(TComponent* AOwner);
     ~TORVOSESkinFontsForm() override;
@@ -92,8 +109,8 @@ private:
     TPYXSkinFonts* FFonts;
 };
 
-class TORVOSESkinHintsForm : public TORVOOptionsDialogCustomFrameWindow {
-    DECLARE_CLASS(TORVOSESkinHintsForm, TORVOOptionsDialogCustomFrameWindow)
+class TORVOSESkinHintsForm : public TORVOSESkinOptionsPage {
+    DECLARE_CLASS(TORVOSESkinHintsForm, TORVOSESkinOptionsPage)
 public:
     explicit TORVOSESkinHintsForm(TComponent* AOwner);
 
@@ -108,10 +125,11 @@ private:
     void PaintSample(TObject* Sender);
 
     TORVOSEPicker* Hints;
+    TColor FLoadedColors[4] = {};
 };
 
-class TORVOSESkinTray : public TORVOOptionsDialogCustomFrameWindow {
-    DECLARE_CLASS(TORVOSESkinTray, TORVOOptionsDialogCustomFrameWindow)
+class TORVOSESkinTray : public TORVOSESkinOptionsPage {
+    DECLARE_CLASS(TORVOSESkinTray, TORVOSESkinOptionsPage)
 public:
     explicit TORVOSESkinTray(TComponent* AOwner);
     ~TORVOSESkinTray() override;
@@ -145,8 +163,8 @@ private:
     TBitmap* FStrip;
 };
 
-class TORVOSESkinBlurBehind : public TORVOOptionsDialogCustomFrameWindow {
-    DECLARE_CLASS(TORVOSESkinBlurBehind, TORVOOptionsDialogCustomFrameWindow)
+class TORVOSESkinBlurBehind : public TORVOSESkinOptionsPage {
+    DECLARE_CLASS(TORVOSESkinBlurBehind, TORVOSESkinOptionsPage)
 public:
     explicit TORVOSESkinBlurBehind(TComponent* AOwner);
     ~TORVOSESkinBlurBehind() override;
@@ -173,6 +191,8 @@ private:
     TScrollBox* sbScrollArea;
     TPaintBox* imDisplay;
     TBitmap* FPreview;
+    bool FLoadedEnabled = false;
+    Integer FLoadedSensitivity = 0;
 };
 
 } // namespace v3

@@ -20,6 +20,8 @@ namespace {
 
 const char16_t SStreamReadError[] = u"Stream read error";
 const char16_t SDetailsTooLong[] = u"The skin's details are too long to be saved: shorten the %s";
+// The size the package writer fits a preview into.
+constexpr Integer PreviewWidth = 120, PreviewHeight = 90;
 const char16_t SPreviewTooLarge[] = u"The skin's details are too long to be saved: the Preview is too large";
 
 Cardinal ReadCardinal(TStream* AStream)
@@ -131,8 +133,13 @@ void TORVOSEProjectFormatOVK3::SaveDetailsBlock(TStream* AStream, TPYXSkinDetail
     const bool hasPreview = !ADetails->Preview()->Empty();
     const Byte flag = hasPreview ? 1 : 0;
     StreamWriteBuffer(&block, &flag, 1);
-    if (hasPreview)
-        ADetails->Preview()->SaveToStream(&block);
+    // One larger than a package's is fitted as the package writer fits it;
+    // a smaller one keeps its bytes.
+    TBitmap* preview = ADetails->Preview();
+    if (hasPreview && (preview->Width() > PreviewWidth || preview->Height() > PreviewHeight))
+        SaveFittedPreviewToStream(preview, &block);
+    else if (hasPreview)
+        preview->SaveToStream(&block);
     StreamWriteZeros(&block, Integer(4 - block.Size() % 4));
     if (block.Size() > MaxDetailsSize)
         throw EWriteError(SPreviewTooLarge);

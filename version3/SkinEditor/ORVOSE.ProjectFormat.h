@@ -27,8 +27,9 @@ public:
     // Projects are not masked: ASeed is not used. A text that the stream
     // ends inside reads as far as it goes.
     void LoadDetailsBlock(TStream* AStream, TPYXSkinDetails* ADetails, Cardinal ASeed) const override;
-    // The preview as the bitmap writes it. A block that the reader would
-    // refuse fails before anything is written, naming the field to shorten.
+    // The preview as the bitmap writes it, fitted into 120 x 90 when larger.
+    // A block that the reader would refuse fails before anything is
+    // written, naming the field to shorten.
     void SaveDetailsBlock(TStream* AStream, TPYXSkinDetails* ADetails, Cardinal ASeed) const override;
 };
 

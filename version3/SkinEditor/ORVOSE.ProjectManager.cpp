@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Common/Common.Hashes.h"
+#include "Common/Common.UnmodeledSkinFiles.h"
 #include "platform/classes/Resources.h"
 #include "platform/classes/Stream.h"
 #include "platform/os/Files.h"
@@ -52,6 +53,8 @@ void WriteSkinFile(const UnicodeString& AFileName, const TPYXSkinFormat* AFormat
     SaveFileAtomically(AFileName, std::string_view(static_cast<const char*>(stream.Memory()), size_t(stream.Size())));
 }
 
+TStream* FileStream(const TPYXSkinFile* AFile) { return AFile->GetData(); }
+
 void WriteLengthString(TStream* AStream, const UnicodeString& AText)
 {
     const Word count = Word(AText.size());
@@ -89,7 +92,8 @@ void TORVOSEProjectRecents::RemoveMissing()
 
 // --- Manager -------------------------------------------------------------------------
 
-TORVOSEProjectManager::TORVOSEProjectManager(IORVOSEProjectOwner* AOwner) : FOwner(AOwner)
+TORVOSEProjectManager::TORVOSEProjectManager(IORVOSEProjectOwner* AOwner)
+    : FOwner(AOwner), FUnmodeledFiles(::New<TPYXSkinFiles>())
 {
     FMessages.IgnoryCase = false;
     // A skin's failing operator tells the project's messages, shown after
@@ -97,7 +101,11 @@ TORVOSEProjectManager::TORVOSEProjectManager(IORVOSEProjectOwner* AOwner) : FOwn
     SetOperatorErrorSink([this](const UnicodeString& AMessage) { FMessages.Add(AMessage); });
 }
 
-TORVOSEProjectManager::~TORVOSEProjectManager() { SetOperatorErrorSink({}); }
+TORVOSEProjectManager::~TORVOSEProjectManager()
+{
+    SetOperatorErrorSink({});
+    Free(FUnmodeledFiles);
+}
 
 void TORVOSEProjectManager::ConfigLoad(TNUXIniFile* AConfig)
 {
@@ -131,6 +139,7 @@ TPYXSkin* TORVOSEProjectManager::CreateSkinSnapshot(Byte AStorageMode)
         SkinEngineManager()->SaveSkin(skin);
         if (FOwner)
             FOwner->StoreEditorData(skin->Resources(), AStorageMode);
+        AddSkinFilesMissingFrom(FUnmodeledFiles, skin->GetFiles(), skin->GetFiles(), FileStream);
     } catch (...) {
         Free(skin);
         throw;
@@ -216,10 +225,12 @@ void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
     TPYXManager* engine = SkinEngineManager();
     engine->SetKeepSkinVersion(false);
     ResetThemeStyles(engine->Theme());
+    FUnmodeledFiles->Clear();
     engine->LoadSkin(ASkin);
     Validate();
     if (FOwner)
         FOwner->EndProjectLoading(ASkin->Resources());
+    KeepUnmodeledFiles(ASkin);
     // Compared with later snapshots, so taken from one: the engine writes a
     // skin back in its own form (the schema as it writes it, version 350.1),
     // and a file's own bytes would count every project as modified. Taken
@@ -227,7 +238,29 @@ void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
     // every snapshot holds.
     std::unique_ptr<TPYXSkin> snapshot(CreateSkinSnapshot(1));
     FCheckSum = CalculateCheckSum(snapshot.get());
+    KeepSaved(ASkin);
     ShowMessages();
+}
+
+void TORVOSEProjectManager::KeepSaved(const TPYXSkin* ASkin)
+{
+    auto copy = std::make_unique<TPYXSkin>();
+    copy->Details()->Assign(ASkin->Details());
+    AddSkinFilesMissingFrom(ASkin->GetFiles(), nullptr, copy->GetFiles(), FileStream);
+    FSaved = std::move(copy);
+}
+
+void TORVOSEProjectManager::KeepUnmodeledFiles(TPYXSkin* ASkin)
+{
+    // After the owner has taken its editor data, which then counts as
+    // modeled. A running skin that cannot be written keeps every file.
+    FUnmodeledFiles->Clear();
+    std::unique_ptr<TPYXSkin> snapshot;
+    try {
+        snapshot.reset(CreateSkinSnapshot(1));
+    } catch (const Exception&) {
+    }
+    AddSkinFilesMissingFrom(ASkin->GetFiles(), snapshot ? snapshot->GetFiles() : nullptr, FUnmodeledFiles, FileStream);
 }
 
 bool TORVOSEProjectManager::CheckImages(TPYXSkin* ASkin, UnicodeString& AError)
@@ -269,6 +302,7 @@ bool TORVOSEProjectManager::TryApplySkin(TPYXSkin* ASkin, UnicodeString& AError)
     engine->LoadSkin(previous.get());
     if (FOwner)
         FOwner->EndProjectLoading(previous->Resources());
+    KeepUnmodeledFiles(previous.get());
     // The engine reads a snapshot back in its own form, which an unmodified
     // project takes as its state; a modified one stays modified.
     if (modified) {
@@ -345,6 +379,8 @@ void TORVOSEProjectManager::Load(const UnicodeString& AFileName)
 void TORVOSEProjectManager::Unload()
 {
     FRecents.AddName(FFileName);
+    FUnmodeledFiles->Clear();
+    FSaved.reset();
     SkinEngineManager()->UnloadSkin();
     SetFileName({});
 }
@@ -374,10 +410,15 @@ bool TORVOSEProjectManager::SaveTo(const UnicodeString& AFileName)
 {
     try {
         std::unique_ptr<TPYXSkin> snapshot(CreateSkinSnapshot(1));
-        WriteSkinFile(AFileName, ProjectFormat(), snapshot.get());
+        // Unmodified, the project holds the files it was opened with, byte
+        // for byte; the running skin would write them in its own form.
+        const bool modified = !FSaved || GetModified();
+        WriteSkinFile(AFileName, ProjectFormat(), modified ? snapshot.get() : FSaved.get());
         // Only what is on disk counts as saved.
         FCheckSum = CalculateCheckSum(snapshot.get());
         FModified = false;
+        if (modified)
+            KeepSaved(snapshot.get());
     } catch (const Exception& E) {
         ShowError(E.Message());
         return false;
@@ -505,6 +546,7 @@ void TORVOSEProjectManager::ImportFromFolder()
         ShowError(error);
         return;
     }
+    FRecents.AddName(FFileName);
     SetFileName({});
 }
 

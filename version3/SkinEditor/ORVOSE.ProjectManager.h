@@ -4,6 +4,8 @@
 // file, a template or a snapshot of the running skin) and frees it again.
 // The main window owns the one project manager and is called back through
 // IORVOSEProjectOwner.
+#include <memory>
+
 #include "platform/rtl/Format.h"
 #include "version3/NUX/NUX.Classes.h"
 #include "version3/NUX/NUX.INI.h"
@@ -80,7 +82,8 @@ public:
 
     // CRC32 of the details, the preview and the files' data in name order.
     static Cardinal CalculateCheckSum(TPYXSkin* ASkin);
-    // A snapshot of the running skin; the caller frees it.
+    // A snapshot of the running skin and of the project's files it does not
+    // model; the caller frees it.
     TPYXSkin* CreateSkinSnapshot(Byte AStorageMode);
 
     bool GetModified();
@@ -118,6 +121,11 @@ private:
     // ApplySkin, or on a skin the engine can't run (an image that does not
     // read), the project shown before back as it was; false with the error.
     bool TryApplySkin(TPYXSkin* ASkin, UnicodeString& AError);
+    // The applied document's files that the running skin does not write back.
+    void KeepUnmodeledFiles(TPYXSkin* ASkin);
+    // What a save of the unmodified project writes: the skin as opened or
+    // as last saved (the engine writes a skin back in its own form).
+    void KeepSaved(const TPYXSkin* ASkin);
     // Every skin image reads; else false with the image's name and error.
     static bool CheckImages(TPYXSkin* ASkin, UnicodeString& AError);
     void Validate();
@@ -134,6 +142,8 @@ private:
     IORVOSEProjectOwner* FOwner;
     UnicodeString FPlayerFileName;
     TORVOSEProjectRecents FRecents;
+    TPYXSkinFiles* FUnmodeledFiles;
+    std::unique_ptr<TPYXSkin> FSaved;
 };
 
 } // namespace v3

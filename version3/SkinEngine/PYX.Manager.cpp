@@ -216,7 +216,11 @@ void TPYXSkinLoader::LoadForms(TNUXXMLNode* AForms, TPYXSchema* ASchema)
 
 void TPYXSkinLoader::PlaceForm(TNUXXMLNode* ANode, TPYXForm* AMaster, TPYXSchema* ASchema)
 {
+    // A node without a name is no form (older editors wrote one for their
+    // own forms).
     const UnicodeString name = ANode->Attributes()->GetValue("name");
+    if (name.empty())
+        return;
     TPYXForm* form = FManager->FindForm(name);
     if (!form) {
         TPYXScene* scene = nullptr;
@@ -476,13 +480,15 @@ void TPYXManager::SaveSkin(TPYXSkin* ASkin)
         document.FindNode({SSkin, "forms"}, true, node);
         for (Integer i = 0; i < FForms->Count(); ++i) {
             TPYXForm* form = FForms->GetItem(i);
-            TNUXXMLNode* formNode = node->Add("form");
+            // A form that is not stored (the editor's own) leaves no node,
+            // which would read back as a form without a name.
             TComPtr<IPYXSchemaComplexProperty> complex;
             if (Supports(form, complex)) {
                 if (complex->IsStored())
-                    complex->Save(formNode, &schema);
+                    complex->Save(node->Add("form"), &schema);
                 continue;
             }
+            TNUXXMLNode* formNode = node->Add("form");
             formNode->Attributes()->SetValue("name", form->Name());
             if (form->MasterForm())
                 formNode->Attributes()->SetValue("master", form->MasterForm()->Name());

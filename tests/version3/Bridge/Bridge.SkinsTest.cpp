@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "NUX/Base/NUX.Utils.Strings.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
 #include "SkinEngine/PYX.Skins.v211.h"
 #include "platform/classes/Units.h"
@@ -17,6 +18,7 @@
 #include "tests/support/TestData.h"
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.SkinImage.h"
+#include "version3/NUX/NUX.StringsUtils.h"
 
 namespace {
 
@@ -142,6 +144,36 @@ TEST_F(V3BridgeSkinsTest, AnOlderPackageLoadsAsORVOSEReadsIt)
         preview.LoadFromStream(&previewBytes);
         EXPECT_EQ(preview.Width(), 2);
     }
+}
+
+TEST_F(V3BridgeSkinsTest, AConvertedOlderContainerKeepsItsMinimalSize)
+{
+    for (const char* name : {"skin-p30.ovk2", "skin-p3.ovk2", "skin-p32.ovk3"}) {
+        SCOPED_TRACE(name);
+        TPackage package(ReadFixture(name));
+        const v3::TBridgeSkinContent content = v3::LoadOlderSkin(package.ID(), package.Version(), &package.Stream);
+        std::string main;
+        for (const v3::TBridgeSkinFile& file : v3::ConvertOlderSkin(content.Version, content.Files))
+            if (file.Name == u"ORVOMainForm.xml")
+                main = file.Bytes;
+        EXPECT_NE(main.find("<property name=\"SizeMinimal\" value=\"320,108\"/>"), std::string::npos) << main;
+    }
+}
+
+TEST_F(V3BridgeSkinsTest, AnOlderPackagesNamesReadInThisProgramsCodePage)
+{
+    // The name field of the 76-byte header, in Windows-1251.
+    std::string bytes = ReadFixture("skin-p3.ovk2");
+    const std::string name = "\xD1\xEA\xE8\xED";
+    std::memset(bytes.data() + 5, 0, 32);
+    std::memcpy(bytes.data() + 5, name.data(), name.size());
+    const Cardinal saved = v3::DefaultCodePage.load(), savedHere = ::DefaultCodePage.load();
+    v3::DefaultCodePage.store(1251);
+    TPackage package(bytes);
+    const v3::TBridgeSkinContent content = v3::LoadOlderSkin(package.ID(), package.Version(), &package.Stream);
+    v3::DefaultCodePage.store(saved);
+    EXPECT_EQ(content.Name, u"\u0421\u043A\u0438\u043D");
+    EXPECT_EQ(::DefaultCodePage.load(), savedHere) << "ORVOSE's own setting is left as it was";
 }
 
 TEST_F(V3BridgeSkinsTest, AConvertedSkinHandsOverORVOSEsFilesWithItsPicturesReadableHere)

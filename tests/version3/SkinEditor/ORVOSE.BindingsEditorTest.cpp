@@ -6,6 +6,8 @@
 // search on the fake clock, groups, order and keys.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
 #include "tests/version3/SkinEditor/ORVOSE.BindingsTestSupport.h"
@@ -164,8 +166,10 @@ TEST_F(ORVOSEBindingsEditorTest, TargetPinsAreTheControlsOwnSortedWithTheirKinds
     EXPECT_EQ(pins.GetText(), u"Value1\r\nValue2\r\n");
 }
 
-TEST_F(ORVOSEBindingsEditorTest, LoadingShowsPinsSharedProvidersAndEveryLinkThatIsWhole)
+TEST_F(ORVOSEBindingsEditorTest, LoadingShowsPinsSharedProvidersAndEveryLinkThatIsWholeAndOkKeepsTheRest)
 {
+    std::unique_ptr<TComponent, void (*)(TObject*)> plain(New<TComponent>(nullptr), [](TObject* A) { Free(A); });
+    plain->SetName(u"cmpPlain");
     Link(Counter, u"Position", u"Action", u"Value + 1");
     Link(Counter, u"Position", u"Visibility");
     Link(Counter, u"", u"Hint");           // corrupted
@@ -173,6 +177,7 @@ TEST_F(ORVOSEBindingsEditorTest, LoadingShowsPinsSharedProvidersAndEveryLinkThat
     Link(Stub, u"Text", u"Hint");          // a second link to a linked pin stays
     Link(Commutator, u"Result", u"Gone");  // a pin the button has not
     Link(nullptr, u"Result", u"Hint");     // corrupted
+    Link(plain.get(), u"Value", u"Hint", u"Value * 2"); // no binding provider
     UnicodeString report, title;
     Answer({[&] {
         auto* dialog = TDialogScript::Modal<TORVOErrorDialog>();
@@ -205,20 +210,23 @@ TEST_F(ORVOSEBindingsEditorTest, LoadingShowsPinsSharedProvidersAndEveryLinkThat
     EXPECT_EQ(ShownLink(0)->Direction(), (TORVOSEVisualBindingLinkDirections{bldToSource, bldToTarget}))
         << "an action pin";
     EXPECT_EQ(ShownLink(1)->Direction(), TORVOSEVisualBindingLinkDirections{bldToTarget});
-    EXPECT_EQ(Button->Bindings()->GetLinkCount(), 7) << "nothing changes before OK";
+    EXPECT_EQ(Button->Bindings()->GetLinkCount(), 8) << "nothing changes before OK";
 
+    // The links not drawn stay as they were; the corrupted ones go.
     Editor->Apply();
     EXPECT_EQ(LinksOf(Button->Bindings()), (std::vector<std::vector<UnicodeString>>{
+                                               {u"prvSum", u"Result", u"Gone", u""},
+                                               {u"cmpPlain", u"Value", u"Hint", u"Value * 2"},
                                                {u"prvCounter", u"Position", u"Action", u"Value + 1"},
                                                {u"prvCounter", u"Position", u"Visibility", u""},
                                                {u"prvStub", u"Text", u"Hint", u""},
                                                {u"prvStub", u"Text", u"Hint", u""}}));
 }
 
-TEST_F(ORVOSEBindingsEditorTest, ACollectionWhoseOwnerHasNoPinsEndsEmpty)
+TEST_F(ORVOSEBindingsEditorTest, ACollectionWhoseOwnerHasNoPinsShowsNoLinkAndKeepsThem)
 {
     // The stub has no pins of its own: a collection it owns shows an empty
-    // target, and every link goes at the validation.
+    // target and no link, and OK keeps the links it could not show.
     TPYXBindings bindings(Stub);
     bindings.LinkAdd(Counter, u"Position", u"Value1");
     Editor = New<TORVOSEBindingPropertyEditor>(nullptr);
@@ -226,7 +234,7 @@ TEST_F(ORVOSEBindingsEditorTest, ACollectionWhoseOwnerHasNoPinsEndsEmpty)
     EXPECT_EQ(Editor->vbDisplay->Target()->Properties()->Count(), 0);
     EXPECT_EQ(Editor->vbDisplay->Links()->Count(), 0);
     Editor->Apply();
-    EXPECT_EQ(bindings.GetLinkCount(), 0);
+    EXPECT_EQ(LinksOf(&bindings), (std::vector<std::vector<UnicodeString>>{{u"prvCounter", u"Position", u"Value1", u""}}));
 }
 
 TEST_F(ORVOSEBindingsEditorTest, ExecuteAppliesOnOkOnlyAndAlwaysEndsTheUpdate)

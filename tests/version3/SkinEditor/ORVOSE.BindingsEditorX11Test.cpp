@@ -12,6 +12,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "tests/version3/Controls/ControlsX11Support.h"
 #include "tests/version3/SkinEditor/ORVOSE.InspectorX11TestSupport.h"
 #include "tests/version3/SkinEditor/ORVOSE.ProjectManagerTestSupport.h"
@@ -267,6 +270,44 @@ TEST_F(ORVOSEBindingsEditorX11Test, CancelAfterADeletionLeavesTheBindingsAsTheyW
     EXPECT_EQ(left, 0) << "the diagram lost its link";
     EXPECT_EQ(LinksOf(Button->Bindings()), before);
     EXPECT_EQ(Button->Bindings()->UpdateCount(), 0);
+}
+
+TEST_F(ORVOSEBindingsEditorX11Test, OkKeepsTheLinksTheDiagramCouldNotShow)
+{
+    // A plug-in's service the preview does not offer, and a source that is
+    // no binding provider: neither is drawn, both outlive OK.
+    TPYXBindingLink* missing = Button->Bindings()->LinkAdd(Button->Bindings()->GetLink(0)->Source(), u"NoSuchService", u"Hint");
+    missing->SetExpression(u"Value + 1");
+    std::unique_ptr<TComponent, void (*)(TObject*)> plain(New<TComponent>(nullptr), [](TObject* A) { Free(A); });
+    plain->SetName(u"cmpPlain");
+    Button->Bindings()->LinkAdd(plain.get(), u"Value", u"Visibility");
+    MakeInspector();
+    const TLinks before = LinksOf(Button->Bindings());
+    ASSERT_EQ(before.size(), 3u);
+    Integer shown = -1;
+    TX11TestScript script;
+    script.Steps = {[&] {
+        auto* editor = ShownActive<TORVOSEBindingPropertyEditor>();
+        if (!editor)
+            return false;
+        Settle();
+        shown = editor->vbDisplay->Links()->Count();
+        X11Screenshot("orvo3se-bindings-hidden-links");
+        ClickCentre(editor->btnOk);
+        return true;
+    }};
+    ASSERT_TRUE(RunBindingsRow(script));
+    EXPECT_EQ(shown, 1) << "only the whole link is drawn";
+    TLinks after = LinksOf(Button->Bindings());
+    std::sort(after.begin(), after.end());
+    TLinks expected = before;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(after, expected);
+    for (Integer i = 0; i < Button->Bindings()->GetLinkCount(); ++i) {
+        if (Button->Bindings()->GetLink(i)->SourcePin() == u"NoSuchService") {
+            EXPECT_EQ(Button->Bindings()->GetLink(i)->Expression(), u"Value + 1");
+        }
+    }
 }
 
 TEST_F(ORVOSEBindingsEditorX11Test, InsertOpensAddProviderWhoseSearchNarrowsAsTyped)

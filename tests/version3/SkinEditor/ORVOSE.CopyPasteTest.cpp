@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ole/Clipboard.h"
 #include "platform/ole/GlobalMemory.h"
@@ -57,7 +59,9 @@ TEST_F(ORVOSECopyPasteTest, ALookCopiedOntoAnotherControlKeepsItsNameAndPlace)
     ASSERT_TRUE(TORVOSEClipboardHelper::Copy(Play));
     EXPECT_TRUE(TORVOSEClipboardHelper::CanPaste(Add));
     EXPECT_FALSE(TORVOSEClipboardHelper::CanPaste(nullptr));
-    ASSERT_TRUE(TORVOSEClipboardHelper::Paste(Add));
+    UnicodeString reason;
+    ASSERT_TRUE(TORVOSEClipboardHelper::Paste(Add, reason));
+    EXPECT_EQ(reason, u"");
     EXPECT_EQ(Add->Name(), u"Add");
     EXPECT_EQ(Add->PlaceInfo()->Margins(), place);
     EXPECT_EQ(Add->Skin()->Margins(), (TRect{3, 4, 5, 6}));
@@ -66,7 +70,7 @@ TEST_F(ORVOSECopyPasteTest, ALookCopiedOntoAnotherControlKeepsItsNameAndPlace)
 
     // Another class takes only what it has.
     const Integer thumbFrames = Seek->SkinThumb()->FrameCount();
-    ASSERT_TRUE(TORVOSEClipboardHelper::Paste(Seek));
+    ASSERT_TRUE(TORVOSEClipboardHelper::Paste(Seek, reason));
     EXPECT_EQ(Seek->Skin()->Margins(), (TRect{3, 4, 5, 6}));
     EXPECT_EQ(Seek->SkinThumb()->FrameCount(), thumbFrames);
     EXPECT_EQ(Seek->Name(), u"Seek");
@@ -80,12 +84,15 @@ TEST_F(ORVOSECopyPasteTest, OnlyControlsAreCopiedAndForeignDataIsRefused)
     PutForeignBlock(std::string("\xFF\xFF\xFF\x7F", 4));
     const TRect before = Add->Skin()->Margins();
     EXPECT_TRUE(TORVOSEClipboardHelper::CanPaste(Add));
-    EXPECT_FALSE(TORVOSEClipboardHelper::Paste(Add));
+    UnicodeString reason;
+    EXPECT_FALSE(TORVOSEClipboardHelper::Paste(Add, reason));
+    EXPECT_NE(reason, u"") << "a refusal says why";
     EXPECT_EQ(Add->Skin()->Margins(), before);
-    // Plain text is no skin object.
+    // Plain text is no skin object: nothing to paste, nothing to tell.
     SetClipboardText(u"Hello");
     EXPECT_FALSE(TORVOSEClipboardHelper::CanPaste(Add));
-    EXPECT_FALSE(TORVOSEClipboardHelper::Paste(Add));
+    EXPECT_FALSE(TORVOSEClipboardHelper::Paste(Add, reason));
+    EXPECT_EQ(reason, u"");
 }
 
 std::string Block(std::initializer_list<std::pair<std::u16string, std::string>> AFiles)
@@ -102,6 +109,47 @@ std::string Block(std::initializer_list<std::pair<std::u16string, std::string>> 
     }
     return out;
 }
+
+TEST_F(ORVOSECopyPasteTest, ALookThatFailsHalfwayChangesNothingAndSaysWhy)
+{
+    // Play's look, its picture first, then a filling of no such name.
+    Play->Skin()->SetMargins({3, 4, 5, 6});
+    ASSERT_TRUE(TORVOSEClipboardHelper::Copy(Play));
+    TPYXSkinFiles files;
+    {
+        ASSERT_TRUE(OpenClipboard(0));
+        const TBytes bytes = GlobalBytes(GetClipboardData(RegisterClipboardFormat(ORVOSEClipboardFormat)));
+        CloseClipboard();
+        ReadClipboardObjects(bytes.data(), bytes.size(), &files);
+    }
+    std::string block;
+    auto u32 = [&](uint32_t v) { block.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(uint32_t(files.Count()));
+    for (Integer i = 0; i < files.Count(); ++i) {
+        TPYXSkinFile* file = files.GetItem(i);
+        std::string data(static_cast<const char*>(file->GetData()->Memory()), size_t(file->GetSize()));
+        if (file->Name() == u"Clipboard.xml") {
+            const size_t end = data.find("</properties>");
+            ASSERT_NE(end, std::string::npos) << data;
+            data.insert(end, "<property name=\"ProgressFillingMode\" value=\"pfmNothing\"/>");
+        }
+        const uint16_t length = uint16_t(file->Name().size());
+        block.append(reinterpret_cast<const char*>(&length), 2);
+        block.append(reinterpret_cast<const char*>(file->Name().data()), file->Name().size() * 2);
+        u32(uint32_t(data.size()));
+        block += data;
+    }
+    PutForeignBlock(block);
+    const TRect margins = Seek->Skin()->Margins();
+    const std::string pixels = Pixels(Seek->Skin());
+    UnicodeString reason;
+    EXPECT_FALSE(TORVOSEClipboardHelper::Paste(Seek, reason));
+    EXPECT_NE(reason.find(u"pfmNothing"), UnicodeString::npos) << StringToUtf8(reason);
+    EXPECT_EQ(Seek->Skin()->Margins(), margins) << "nothing of the look applied";
+    EXPECT_TRUE(Pixels(Seek->Skin()) == pixels) << "the picture as it was";
+    EXPECT_EQ(Seek->ProgressFillingMode(), pfmOverlay);
+}
+
 
 TEST_F(ORVOSECopyPasteTest, TheBlockReaderBoundsEveryCountAndSize)
 {

@@ -107,7 +107,8 @@ TEST_F(ORVOSEEditorX11Test, ALookCopiedThroughTheX11ClipboardShowsOnAnotherContr
     const std::string targets = ClipboardTargets();
     EXPECT_NE(targets.find("ORVOSEOBJ"), std::string::npos) << targets;
     ASSERT_TRUE(TORVOSEClipboardHelper::CanPaste(add));
-    ASSERT_TRUE(TORVOSEClipboardHelper::Paste(add));
+    UnicodeString reason;
+    ASSERT_TRUE(TORVOSEClipboardHelper::Paste(add, reason));
     add->Invalidate();
     SettleEditor();
     X11Screenshot("v3-editor-pasted-look");

@@ -392,6 +392,17 @@ TEST_F(ORVOSEEndToEndEditingX11Test, TheInspectorChangesATextAColourAndATextureA
         return true;
     });
 
+    // A text typed and left by a click in the tree is applied too.
+    retypeTemplate("a text left", "Left Behind");
+    Click("the tree, away from the editor", [this, title] { return TreePoint(Main, title()); });
+    Step("the text applied on leaving", [this, title] {
+        if (Main->tvObjectInspector->IsEditing() || title()->Template() != u"Left Behind")
+            return false;
+        EXPECT_EQ(Main->tvObjectInspector->FindItem(u"Template")->Text(1), u"Left Behind");
+        X11Screenshot("orvo3se-e2e-inspector-text-left");
+        return true;
+    });
+
     // The colour, the red of the font editor's palette.
     openRowDialog("the font", u"Font");
     Click("the palette's red", [] {

@@ -183,6 +183,15 @@ TEST_F(ORVOSEExportImportTest, ImportTakesOnlyItsMasksInEachFolderIgnoringCase)
     EXPECT_EQ(bare.Details()->Version, TPYXSkinVersion());
 }
 
+TEST_F(ORVOSEExportImportTest, APngThatDoesNotReadStopsTheImportNamingIt)
+{
+    WriteNative(Folder.Native("Schema.xml"), "<skin/>");
+    WriteNative(Folder.Native("Images/Broken.png"), "not a picture");
+    TPYXSkin skin;
+    EXPECT_EQ(ErrorOf<EInvalidGraphic>([&] { TORVOSEImportHelper::ImportFromFolder(&skin, Folder.Dir()); }),
+              u"\"" + Folder.Path("Images/Broken.png") + u"\" is not a picture that can be read");
+}
+
 // A skin's file names come from the project file: none may lead the export
 // out of the chosen folder, and a refused one writes nothing at all.
 TEST_F(ORVOSEExportImportTest, NamesThatLeaveTheFolderAreRefusedBeforeWriting)

@@ -307,6 +307,22 @@ TEST_F(ORVOSEObjectInspectorTest, EditingTheValueInPlaceWritesTheObjectAndReport
     Headless().Click(CellAt(IndexOf(u"Count"), 0));
     Pump();
     EXPECT_FALSE(Inspector->IsEditing());
+
+    // A text left for another object is written into the one it was typed for.
+    Focus(u"caption");
+    ASSERT_TRUE(Inspector->IsEditing());
+    Headless().TypeKey(VK_END);
+    Headless().TypeKey(UINT('X'), u"X");
+    Pump();
+    auto* typed = dynamic_cast<TNUXEdit*>(Inspector->EditingController()->Editor());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->Text(), u"StopX");
+    Headless().Click(CellAt(IndexOf(u"Count"), 0));
+    Inspector->SetInspectedObject(nullptr);
+    Pump();
+    EXPECT_FALSE(Inspector->IsEditing());
+    EXPECT_EQ(Object->FCaption, u"StopX");
+    EXPECT_EQ(Changes, 2);
 }
 
 TEST_F(ORVOSEObjectInspectorTest, AnEnumerationComboListsEveryNameAndAppliesTheChosenOne)

@@ -23,6 +23,8 @@
 #include "version3/SkinEditor/ORVOSE.Options.Editor.h"
 #include "version3/SkinEditor/ORVOSE.Options.Skin.h"
 #include "version3/SkinEditor/ORVOSE.ProjectManager.h"
+#include "version3/SkinEngine/PYX.Manager.Theme.h"
+#include "version3/SkinEngine/PYX.Manager.h"
 
 namespace v3 {
 
@@ -241,6 +243,37 @@ TEST_F(ORVOSEOptionsDialogTest, SkinPagesWriteBackIntoTheRunningSkin)
     EXPECT_TRUE(SkinEngineManager()->Blur()->Enabled());
     EXPECT_EQ(SkinEngineManager()->Blur()->MaskSensitivity(), 40);
     EXPECT_FALSE(Page<TORVOOptionsFrameLang>(1)->PageLoaded()) << "loaded only when shown, so never saved";
+}
+
+TEST_F(ORVOSEOptionsDialogTest, SkinPagesShowTheOpenProjectAndWriteOnlyWhatChanged)
+{
+    LoadTemplateProject();
+    TORVOOptionsForm::ShowPage(10);
+    Pump();
+    auto* info = Page<TORVOSESkinInfoForm>(10);
+    ASSERT_TRUE(info);
+    TORVOOptionsForm::ShowPage(12);
+    Pump();
+    // Another project's details, as an opened project brings them.
+    TPYXSkinDetails* details = SkinEngineManager()->Details();
+    details->Name = u"Other";
+    details->Author = u"Other Author";
+    const TColor hint = SkinEngineManager()->Theme()->StyleHint()->GetColor(0);
+    TORVOSESkinOptionsPage::ReloadAll();
+    EXPECT_EQ(info->SkinNameEdit()->Text(), u"Other");
+    EXPECT_EQ(info->AuthorEdit()->Text(), u"Other Author");
+    EXPECT_FALSE(Dialog()->OkButton()->Enabled()) << "a reload is no change";
+
+    // The author typed; meanwhile the name changes elsewhere (the inspector).
+    info->AuthorEdit()->SetText(u"Typed");
+    details->Name = u"Renamed Elsewhere";
+    SkinEngineManager()->Theme()->StyleHint()->SetColor(0, clRed);
+    Click(Dialog()->OkButton());
+    Pump();
+    EXPECT_EQ(details->Author, u"Typed");
+    EXPECT_EQ(details->Name, u"Renamed Elsewhere") << "the name was not changed on the page";
+    EXPECT_EQ(SkinEngineManager()->Theme()->StyleHint()->GetColor(0), clRed) << "the hints page was not changed";
+    SkinEngineManager()->Theme()->StyleHint()->SetColor(0, hint);
 }
 
 TEST_F(ORVOSEOptionsDialogTest, ATrayStripWithoutTheFourthIconShowsNoIconForFrameThree)

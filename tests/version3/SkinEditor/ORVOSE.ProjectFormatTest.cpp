@@ -412,7 +412,7 @@ TEST_F(ORVOSEProjectFormatTest, DetailsTooLongForTheReaderFailTheSaveBeforeWriti
          u"The skin's details are too long to be saved: shorten the Description"},
         {"a Name just too long", &TPYXSkinDetails::Name, 65532, 0,
          u"The skin's details are too long to be saved: shorten the Name"},
-        {"a large preview", &TPYXSkinDetails::Author, 1, 300,
+        {"a preview beside long texts", &TPYXSkinDetails::Name, 60000, 100,
          u"The skin's details are too long to be saved: the Preview is too large"},
     };
     for (const Case& c : cases) {
@@ -424,6 +424,15 @@ TEST_F(ORVOSEProjectFormatTest, DetailsTooLongForTheReaderFailTheSaveBeforeWriti
         EXPECT_EQ(ErrorOf<EWriteError>([&] { FormatClass<TORVOSEProjectFormat>()->Save(&stream, &skin); }), c.Error);
         EXPECT_EQ(stream.Size(), 0);
     }
+    // A preview larger than a package's is fitted into 120 x 90 as a
+    // package's is, its aspect kept.
+    TPYXSkin wide;
+    wide.Details()->Preview()->SetPixelFormat(pf24bit);
+    wide.Details()->Preview()->SetSize(300, 150);
+    TPYXSkin fitted;
+    LoadProject(Saved(wide), fitted);
+    EXPECT_EQ(fitted.Details()->Preview()->Width(), 120);
+    EXPECT_EQ(fitted.Details()->Preview()->Height(), 60);
     // The longest block the reader takes is written and read back.
     TPYXSkin longest;
     longest.Details()->Description = UnicodeString(65530, u'd');

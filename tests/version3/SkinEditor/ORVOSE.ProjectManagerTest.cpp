@@ -145,6 +145,47 @@ TEST_F(ORVOSEProjectManagerTest, AProjectOpenedAfterAnotherSavesTheSameAsOpenedF
     EXPECT_FALSE(Manager->GetModified());
 }
 
+// Files the running skin does not refer to (kept for later, added by hand)
+// stay through every save and build; a node an older editor wrote for its
+// own form makes no form without a name, and saving writes none.
+TEST_F(ORVOSEProjectManagerTest, FilesNothingUsesStayAndNoNamelessFormIsAdded)
+{
+    const UnicodeString project = WriteProjectFiles(
+        "Kept.ovk3proj",
+        {{u"Schema.xml", "<skin><forms><form name=\"Main\"><properties/></form><form/></forms><providers/></skin>"},
+         {u"Later.raviv", "an image kept for later"},
+         {u"Notes.bin", "added by hand"}},
+        u"Kept");
+    Manager->Load(project);
+    ASSERT_TRUE(Manager->Errors.empty());
+    EXPECT_EQ(SkinEngineManager()->FindForm(u""), nullptr);
+    Edit(u"Kept and edited");
+    ASSERT_TRUE(Manager->GetModified());
+    ASSERT_TRUE(Manager->SaveTo(InDir("Saved.ovk3proj")));
+    EXPECT_TRUE(Manager->BuildTo(InDir("Built.ovk3")));
+    for (const char* file : {"Saved.ovk3proj", "Built.ovk3"}) {
+        SCOPED_TRACE(file);
+        TPYXSkin back;
+        ASSERT_TRUE(SkinManager()->LoadSkin(InDir(file), &back));
+        TPYXSkinFile* kept;
+        ASSERT_TRUE(back.GetFiles()->Find(u"Later.raviv", kept));
+        EXPECT_EQ(std::string(static_cast<const char*>(kept->GetData()->Memory()), size_t(kept->GetSize())),
+                  "an image kept for later");
+        EXPECT_TRUE(back.GetFiles()->Find(u"Notes.bin", kept));
+        EXPECT_FALSE(back.GetFiles()->Find(u".xml", kept)) << "no layout of a nameless form";
+        TMemoryStream* schema;
+        if (back.GetFiles()->Find(u"Schema.xml", schema)) {
+            const std::string text(static_cast<const char*>(schema->Memory()), size_t(schema->Size()));
+            EXPECT_EQ(text.find("<form/>"), std::string::npos) << text;
+            EXPECT_EQ(text.find("<form name=\"\""), std::string::npos) << text;
+        }
+    }
+    // Opened again and saved unchanged: the file as it was.
+    Manager->Load(InDir("Saved.ovk3proj"));
+    ASSERT_TRUE(Manager->SaveTo(InDir("Again.ovk3proj")));
+    EXPECT_EQ(ReadAll(Dir / "Again.ovk3proj"), ReadAll(Dir / "Saved.ovk3proj"));
+}
+
 TEST_F(ORVOSEProjectManagerTest, SavingKeepsThePreviousFileAsBackupAndClearsTheModifiedState)
 {
     const UnicodeString a = WriteProject("A.ovk3proj", u"First");
@@ -381,8 +422,12 @@ TEST_F(ORVOSEProjectManagerTest, AnExportedProjectImportsAsAnUnnamedProjectOfThe
     EXPECT_EQ(imported->Details()->Name, exported->Details()->Name);
     EXPECT_EQ(imported->Details()->Author, exported->Details()->Author);
     EXPECT_EQ(imported->Details()->Description, exported->Details()->Description + u"\r\n");
+    // The folder's preview comes in as a file of its own too, kept though
+    // nothing uses it.
     TPYXSkinFiles* files = imported->GetFiles();
-    EXPECT_EQ(files->Count(), exported->GetFiles()->Count());
+    EXPECT_EQ(files->Count(), exported->GetFiles()->Count() + 1);
+    TPYXSkinFile* previewFile;
+    EXPECT_TRUE(files->Find(u"Preview.bmp", previewFile));
     for (Integer i = 0; i < exported->GetFiles()->Count(); ++i) {
         TPYXSkinFile* original = exported->GetFiles()->GetItem(i);
         TPYXSkinFile* back;
@@ -391,11 +436,19 @@ TEST_F(ORVOSEProjectManagerTest, AnExportedProjectImportsAsAnUnnamedProjectOfThe
     }
     ASSERT_EQ(imported->Details()->Preview()->Width(), exported->Details()->Preview()->Width());
     EXPECT_EQ(imported->Details()->Preview()->Height(), exported->Details()->Preview()->Height());
+
+    // A named project left for an import stays among the recent ones.
+    Manager->Load(a);
+    Manager->ImportFromFolder();
+    EXPECT_TRUE(Manager->Errors.empty());
+    EXPECT_EQ(Manager->FileName(), u"");
+    ASSERT_FALSE(Recents().empty());
+    EXPECT_EQ(Recents()[0], a);
 }
 
-// The import takes a folder's preview as it is; one too large for a
-// project's details fails the save, naming it, before anything is written.
-TEST_F(ORVOSEProjectManagerTest, AnImportedPreviewTooLargeForAProjectFailsTheSaveNamingIt)
+// The import takes a folder's preview as it is; one larger than a
+// package's is fitted into 120 x 90 on saving, as a build fits it.
+TEST_F(ORVOSEProjectManagerTest, AnImportedPreviewLargerThanAPackagesIsFittedOnSaving)
 {
     Manager->New(0);
     Manager->FolderAnswer = InDir("big");
@@ -409,11 +462,14 @@ TEST_F(ORVOSEProjectManagerTest, AnImportedPreviewTooLargeForAProjectFailsTheSav
     ASSERT_TRUE(Manager->Errors.empty());
     EXPECT_EQ(SkinEngineManager()->Details()->Preview()->Width(), 300);
 
-    EXPECT_FALSE(Manager->SaveTo(InDir("Big.ovk3proj")));
-    ASSERT_EQ(Manager->Errors.size(), 1u);
-    EXPECT_NE(Manager->Errors[0].find(u"Preview"), UnicodeString::npos) << StringToUtf8(Manager->Errors[0]);
-    EXPECT_FALSE(fs::exists(Dir / "Big.ovk3proj"));
-    EXPECT_EQ(Manager->FileName(), u"");
+    EXPECT_TRUE(Manager->SaveTo(InDir("Big.ovk3proj")));
+    EXPECT_TRUE(Manager->Errors.empty());
+    TPYXSkin back;
+    ASSERT_TRUE(SkinManager()->LoadSkin(InDir("Big.ovk3proj"), &back));
+    EXPECT_EQ(back.Details()->Preview()->Width(), 90) << "the aspect kept";
+    EXPECT_EQ(back.Details()->Preview()->Height(), 90);
+    TPYXSkinFile* previewFile;
+    EXPECT_TRUE(back.GetFiles()->Find(u"Preview.bmp", previewFile)) << "the folder's file as it came";
 }
 
 TEST_F(ORVOSEProjectManagerTest, AFolderThatDoesNotImportOrExportKeepsTheOpenProject)
