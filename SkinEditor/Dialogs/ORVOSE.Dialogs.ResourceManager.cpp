@@ -492,6 +492,8 @@ void TORVOSEResourceManagerForm::DeleteSelected()
 
 void TORVOSEResourceManagerForm::AutoPopulate()
 {
+    if (!FCollection)
+        return;
     UnicodeString report;
     {
         TPYXObjectPtr<TORVOSEResourceManagerAutoPopulateHelper> helper(

@@ -1,0 +1,82 @@
+// A designer's first hour with ORVOSE: the commands a new user tries, each
+// through the pointer and the keys at a person's pace. ctest runs them as the
+// entry SkinEditorDesignerWalkX11; by hand:
+//   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
+//   test_SkinEditor --gtest_filter='ORVOSEDesignerWalkX11Test.*'
+// (one command line). Elsewhere they skip.
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
+#include "tests/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
+
+namespace {
+
+using namespace orvose_e2e;
+
+// A ctest entry of its own (the walks share one display in turn).
+using ORVOSEDesignerWalkX11Test = ORVOSEEndToEndX11Test;
+
+constexpr unsigned KeyF8 = 0xFFC5;
+
+// The centre of a control of a form, on the screen.
+TPoint E2EControlCenter(TControl* AControl)
+{
+    return AControl ? AControl->ClientToScreen(TPoint{AControl->Width() / 2, AControl->Height() / 2}) : TPoint{0, 0};
+}
+
+TEST_F(ORVOSEDesignerWalkX11Test, AutoPopulateRunsOverEveryTemplateAndASavedProject)
+{
+    const fs::path saved = Folder / "work" / "Populated.ovk4proj";
+    MakeMainWindow();
+    Step("a new project shows", [&] { return ProjectShown(); });
+    auto populate = [&](const std::string& AName, bool AExpectResources) {
+        Press(AName + ": F8", KeyF8);
+        Click(AName + ": Auto-populate", [] {
+            auto* form = Shown<TORVOSEResourceManagerForm>();
+            return E2EControlCenter(form ? form->btnAutoPopulate : nullptr);
+        });
+        Step(AName + ": the theme holds the skin's values", [AExpectResources, AName] {
+            auto* form = Shown<TORVOSEResourceManagerForm>();
+            if (!form || E2EShownModalForm() != form)
+                return false;
+            X11Screenshot(("orvose-walk-auto-populate-" + AName).c_str());
+            EXPECT_EQ(form->Collection(), ActiveSkinTheme());
+            EXPECT_EQ(E2EShownModalForm(), form) << "no error box";
+            if (AExpectResources) {
+                EXPECT_GT(form->tlResources->RootNode()->ChildrenCount(), 0) << "the list shows them";
+            }
+            return true;
+        });
+        Click(AName + ": Close", [] {
+            auto* form = Shown<TORVOSEResourceManagerForm>();
+            return E2EControlCenter(form ? form->btnClose : nullptr);
+        });
+        Step(AName + ": closed", [] { return !AnyModalShown(); });
+    };
+    for (Integer index = 0; index < 3; ++index) {
+        const std::string name = "template-" + std::to_string(index);
+        Step(name + ": new", [this, index] {
+            Main->ProjectManager()->New(index);
+            return true;
+        });
+        // The blank template has no colours of its own.
+        populate(name, index != 2);
+    }
+    Step("save the first template's project", [&] {
+        Main->ProjectManager()->New(0);
+        EXPECT_TRUE(Main->ProjectManager()->Save(Utf8ToString(saved.string())));
+        return true;
+    });
+    Step("open it again", [&] {
+        Main->ProjectManager()->Load(Utf8ToString(saved.string()));
+        return !AnyModalShown() && ProjectShown();
+    });
+    populate("saved", true);
+    Step("close", [&] {
+        Main->ProjectManager()->Save();
+        Main->Close();
+        return true;
+    });
+    RunProgram();
+}
+
+} // namespace
