@@ -308,6 +308,13 @@ void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
     if (FOwner)
         FOwner->EndProjectLoading(ASkin->Resources());
     KeepUnmodeledFiles(ASkin);
+    // The file as read may be written otherwise (an older version, another
+    // order, defaults left out): what counts is what a save would write now.
+    try {
+        TPYXObjectPtr<TPYXSkin> snapshot(CreateSkinSnapshot(false));
+        FCheckSum = CalculateCheckSum(snapshot.get());
+    } catch (const Exception&) {
+    }
 }
 
 void TORVOSEProjectManager::KeepUnmodeledFiles(TPYXSkin* ASkin)

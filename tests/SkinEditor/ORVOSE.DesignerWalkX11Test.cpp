@@ -4,6 +4,8 @@
 //   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
 //   test_SkinEditor --gtest_filter='ORVOSEDesignerWalkX11Test.*'
 // (one command line). Elsewhere they skip.
+#include "NUX/Controls/NUX.UI.TreeList.SubClass.ContentCells.h"
+#include "NUX/Controls/NUX.UI.TreeList.SubClass.ViewInfo.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "tests/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
@@ -15,12 +17,85 @@ using namespace orvose_e2e;
 // A ctest entry of its own (the walks share one display in turn).
 using ORVOSEDesignerWalkX11Test = ORVOSEEndToEndX11Test;
 
-constexpr unsigned KeyF8 = 0xFFC5;
+constexpr unsigned KeyF8 = 0xFFC5, KeyO = 0x6F;
 
 // The centre of a control of a form, on the screen.
 TPoint E2EControlCenter(TControl* AControl)
 {
     return AControl ? AControl->ClientToScreen(TPoint{AControl->Width() / 2, AControl->Height() / 2}) : TPoint{0, 0};
+}
+
+// A node of a tree list on the screen: the middle of its row.
+TPoint E2ENodeCenter(TNUXTreeList* ATree, TNUXTreeListNode* ANode)
+{
+    TNUXTreeListSubClassBaseContentCell* cell =
+        ANode ? ATree->SubClass()->ViewInfo()->Content()->FindCell(ANode) : nullptr;
+    return cell ? ATree->ClientToScreen(E2ECenter(cell->Bounds())) : TPoint{0, 0};
+}
+
+// Looking at a project changes nothing in it: opened, its structure picked
+// and expanded, Ctrl+O asks no question, and the file stays as it was.
+TEST_F(ORVOSEDesignerWalkX11Test, AProjectLookedAtIsNotModified)
+{
+    MakeMainWindow();
+    Step("a new project shows", [&] { return ProjectShown(); });
+    const fs::path v3 = fs::path(TestDataFolder()) / "version3" / "projects" / "walk.ovk3proj";
+    for (const fs::path& source : {FixturesFolder() / "project.ovk4proj", v3}) {
+        const fs::path project = Folder / "work" / source.filename();
+        fs::copy_file(source, project);
+        const std::string bytes = E2EReadFile(project);
+        const std::string name = source.filename().string();
+        Step(name + ": open", [this, project] {
+            Main->ProjectManager()->Load(Utf8ToString(project.string()));
+            return true;
+        });
+        Step(name + ": shown, not modified", [this] {
+            if (AnyModalShown() || !ProjectShown())
+                return false;
+            EXPECT_FALSE(Main->ProjectManager()->Modified()) << "only opened";
+            return true;
+        });
+        Click(name + ": pick the first node", [this] {
+            return E2ENodeCenter(Main->tvStructure, Main->tvStructure->RootNode()->Children(0));
+        });
+        Press(name + ": expand it", E2EKeyRight);
+        Step(name + ": expanded", [this, name] {
+            TNUXTreeListNode* node = Main->tvStructure->RootNode()->Children(0);
+            if (!node->Expanded())
+                return false;
+            X11Screenshot(("orvose-walk-looked-at-" + name).c_str());
+            EXPECT_FALSE(Main->ProjectManager()->Modified()) << "picked and expanded";
+            return true;
+        });
+        Step(name + ": hold Ctrl", [] {
+            E2EKey(E2EKeyControl, true);
+            return true;
+        });
+        Press(name + ": Ctrl+O", KeyO);
+        Step(name + ": let Ctrl go", [] {
+            E2EKey(E2EKeyControl, false);
+            return true;
+        });
+        Step(name + ": the open dialog, no question", [] {
+            TCustomForm* form = E2EShownModalForm();
+            if (!form)
+                return false;
+            EXPECT_EQ(E2EFormText(form).find(u"Save the changes"), UnicodeString::npos);
+            form->SetModalResult(mrCancel);
+            return true;
+        });
+        Step(name + ": the file is as it was", [project, bytes] {
+            if (AnyModalShown())
+                return false;
+            EXPECT_EQ(E2EReadFile(project), bytes);
+            return true;
+        });
+    }
+    Step("close", [&] {
+        Main->Close();
+        return true;
+    });
+    RunProgram();
 }
 
 TEST_F(ORVOSEDesignerWalkX11Test, AutoPopulateRunsOverEveryTemplateAndASavedProject)
