@@ -8,6 +8,7 @@
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.ViewInfo.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
+#include "SkinEditor/ORVOSE.CopyPaste.h"
 #include "tests/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
 
 namespace {
@@ -18,6 +19,13 @@ using namespace orvose_e2e;
 using ORVOSEDesignerWalkX11Test = ORVOSEEndToEndX11Test;
 
 constexpr unsigned KeyF8 = 0xFFC5, KeyO = 0x6F;
+
+// The object's properties as a paste would see them.
+std::string E2EProperties(TObject* AObject)
+{
+    std::unique_ptr<TMemoryStream> data = TORVOSEClipboardHelper::BuildData(AObject, cmProperties, true);
+    return {static_cast<const char*>(data->Memory()), size_t(data->Size())};
+}
 
 // The centre of a control of a form, on the screen.
 TPoint E2EControlCenter(TControl* AControl)
@@ -91,6 +99,86 @@ TEST_F(ORVOSEDesignerWalkX11Test, AProjectLookedAtIsNotModified)
             return true;
         });
     }
+    Step("close", [&] {
+        Main->Close();
+        return true;
+    });
+    RunProgram();
+}
+
+// A button's properties pasted onto its container: Paste is not offered
+// there, and Ctrl+V shows no error and changes nothing.
+TEST_F(ORVOSEDesignerWalkX11Test, APasteThatCannotApplyIsNotOfferedAndChangesNothing)
+{
+    MakeMainWindow();
+    TPYXLayoutCustomItem* body = nullptr;
+    TComponent* play = nullptr;
+    std::string before;
+    Step("the template's project shows", [&] {
+        if (!ProjectShown())
+            return false;
+        EXPECT_TRUE(SkinEngineManager()->FindLayoutItem(u"Body", body));
+        SkinEngineManager()->Enum([&](TPYXCustomVisualItem* AItem) {
+            if (!play && AItem->Name() == u"Play")
+                play = AItem;
+        });
+        EXPECT_NE(play, nullptr);
+        Main->tvStructure->RootNode()->ExpandCollapseChildren(true, true);
+        return body && play;
+    });
+    auto pick = [&](const std::string& AName, TObject** AObject) {
+        Click(AName, [this, AObject] {
+            return E2ENodeCenter(Main->tvStructure, Main->tvStructure->RootNode()->Find(*AObject, true));
+        });
+    };
+    auto ctrl = [&](const std::string& AName, unsigned AKey) {
+        Step(AName + ": hold Ctrl", [] {
+            E2EKey(E2EKeyControl, true);
+            return true;
+        });
+        Press(AName, AKey);
+        Step(AName + ": let Ctrl go", [] {
+            E2EKey(E2EKeyControl, false);
+            return true;
+        });
+    };
+    TObject* playObject = nullptr;
+    TObject* bodyObject = nullptr;
+    Step("the two in the tree", [&] {
+        playObject = play;
+        bodyObject = body;
+        return true;
+    });
+    pick("pick Play in the tree", &playObject);
+    ctrl("Ctrl+C", E2EKeyC);
+    Step("Play is copied", [&] {
+        if (Main->SelectedObject() != play)
+            return false;
+        return IsClipboardFormatAvailable(TORVOSEClipboardHelper::Format()) != 0;
+    });
+    pick("pick Body in the tree", &bodyObject);
+    Step("Paste is not offered on Body", [&] {
+        if (Main->SelectedObject() != body)
+            return false;
+        before = E2EProperties(body);
+        EXPECT_FALSE(Main->acPaste->Enabled());
+        return true;
+    });
+    ctrl("Ctrl+V", E2EKeyV);
+    Step("no error, Body as it was", [&] {
+        X11Screenshot("orvose-walk-paste-refused");
+        EXPECT_FALSE(AnyModalShown()) << "an error box";
+        EXPECT_TRUE(E2EProperties(body) == before) << "Body changed";
+        return true;
+    });
+    pick("pick Play again", &playObject);
+    Step("Paste is offered on another button", [&] {
+        if (Main->SelectedObject() != play)
+            return false;
+        Main->UpdateMenuState();
+        EXPECT_TRUE(Main->acPaste->Enabled());
+        return true;
+    });
     Step("close", [&] {
         Main->Close();
         return true;
