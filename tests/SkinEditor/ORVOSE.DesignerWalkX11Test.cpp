@@ -6,8 +6,13 @@
 // (one command line). Elsewhere they skip.
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.ContentCells.h"
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.ViewInfo.h"
+#include "NUX/Controls/NUX.UI.TabControl.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
+#include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Controls/NUX.UI.ObjectInspector.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.h"
+#include "SkinEditor/Dialogs/ORVOSE.Helpers.PropertyEditors.h"
 #include "SkinEditor/ORVOSE.CopyPaste.h"
 #include "tests/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
 
@@ -18,7 +23,7 @@ using namespace orvose_e2e;
 // A ctest entry of its own (the walks share one display in turn).
 using ORVOSEDesignerWalkX11Test = ORVOSEEndToEndX11Test;
 
-constexpr unsigned KeyF8 = 0xFFC5, KeyO = 0x6F;
+constexpr unsigned KeyF8 = 0xFFC5, KeyO = 0x6F, KeyInsert = 0xFF63;
 
 // The object's properties as a paste would see them.
 std::string E2EProperties(TObject* AObject)
@@ -179,6 +184,126 @@ TEST_F(ORVOSEDesignerWalkX11Test, APasteThatCannotApplyIsNotOfferedAndChangesNot
         EXPECT_TRUE(Main->acPaste->Enabled());
         return true;
     });
+    Step("close", [&] {
+        Main->Close();
+        return true;
+    });
+    RunProgram();
+}
+
+// New theme resources: Ins on a class tab of the resource manager, and the
+// texture dialog's "*", whose texture keeps its link through OK, Save and
+// opening the project again.
+TEST_F(ORVOSEDesignerWalkX11Test, ResourcesAreMadeAndATextureKeepsItsLinkThroughSaveAndReopening)
+{
+    const fs::path project = Folder / "work" / "Linked.ovk4proj";
+    MakeMainWindow();
+    Step("the template's project shows", [&] { return ProjectShown(); });
+    Press("F8", KeyF8);
+    Step("the colour tab", [&] {
+        auto* form = Shown<TORVOSEResourceManagerForm>();
+        if (!form || E2EShownModalForm() != form)
+            return false;
+        for (Integer i = 0; i < form->tcFilter->Tabs()->Count(); ++i)
+            if (form->tcFilter->Tabs()->Items(i)->Data() == TNUXResourceColor::StaticClass())
+                form->tcFilter->SetActiveIndex(i);
+        EXPECT_EQ(form->ActiveClass(), TNUXResourceColor::StaticClass());
+        return true;
+    });
+    Press("Ins", KeyInsert);
+    auto answerNewResource = [&](const std::string& AName) {
+        Step(AName + ": the new resource's ID and description", [AName] {
+            auto* dialog = dynamic_cast<TNUXInputQueryDialog*>(E2EShownModalForm());
+            if (!dialog)
+                return false;
+            X11Screenshot(("orvose-walk-new-resource-" + AName).c_str());
+            EXPECT_TRUE(E2EPressButton(dialog, u"OK"));
+            return true;
+        });
+    };
+    answerNewResource("colour");
+    Step("the new colour's editor: closed", [] {
+        TCustomForm* form = E2EShownModalForm();
+        if (!form || dynamic_cast<TORVOSEResourceManagerForm*>(form))
+            return false;
+        form->SetModalResult(mrOk);
+        return true;
+    });
+    Step("the colour is in the theme and the list", [] {
+        auto* form = Shown<TORVOSEResourceManagerForm>();
+        if (!form || E2EShownModalForm() != form)
+            return false;
+        TNUXResourceCollectionItem* item = ActiveSkinTheme()->Items()->GetResource(u"Skin.Color.New");
+        EXPECT_NE(item, nullptr);
+        EXPECT_EQ(form->FocusedItem(), item);
+        X11Screenshot("orvose-walk-new-colour");
+        form->btnClose->Click();
+        return true;
+    });
+
+    TPYXLayoutContainer* body = nullptr;
+    Step("open Body's texture", [&] {
+        if (AnyModalShown())
+            return false;
+        TPYXLayoutCustomItem* item = nullptr;
+        EXPECT_TRUE(SkinEngineManager()->FindLayoutItem(u"Body", item));
+        body = dynamic_cast<TPYXLayoutContainer*>(item);
+        if (!body)
+            return true;
+        Main->DesignDesktop->SetSelectedObject(body);
+        TNUXObjectInspectorNode* node = Main->tvObjectInspector->FindItem(u"Texture");
+        auto* editor = node ? dynamic_cast<TORVOSETexturePropertyEditor*>(node->PropertyEditor()) : nullptr;
+        EXPECT_NE(editor, nullptr);
+        if (editor)
+            editor->Edit(); // modal: the next steps run inside it
+        return true;
+    });
+    Click("the resource's \"*\"", [] {
+        auto* dialog = dynamic_cast<TORVOSETextureEditorForm*>(E2EShownModalForm());
+        if (!dialog)
+            return TPoint{0, 0};
+        auto* star = static_cast<TNUXEditButton*>(dialog->cbResources->Buttons()->Items(0));
+        return dialog->cbResources->ClientToScreen(E2ECenter(star->SubControl()->Bounds()));
+    });
+    answerNewResource("texture");
+    UnicodeString id;
+    Step("OK in the texture dialog", [&] {
+        auto* dialog = dynamic_cast<TORVOSETextureEditorForm*>(E2EShownModalForm());
+        if (!dialog)
+            return false;
+        X11Screenshot("orvose-walk-texture-linked");
+        id = dialog->cbResources->Text();
+        EXPECT_TRUE(id.starts_with(u"Skin.") && id.ends_with(u".New")) << StringToUtf8(id);
+        dialog->btnOk->Click();
+        return true;
+    });
+    auto linked = [&](const std::string& AWhen) {
+        Step("Body's texture is linked " + AWhen, [&, AWhen] {
+            if (AnyModalShown())
+                return false;
+            TPYXLayoutCustomItem* item = nullptr;
+            EXPECT_TRUE(SkinEngineManager()->FindLayoutItem(u"Body", item));
+            body = dynamic_cast<TPYXLayoutContainer*>(item);
+            if (!body)
+                return true;
+            TNUXResourceCollectionItem* resource = ActiveSkinTheme()->Items()->GetResource(id);
+            EXPECT_NE(resource, nullptr) << AWhen;
+            EXPECT_EQ(body->Texture()->ID(), id) << AWhen;
+            EXPECT_TRUE(resource && body->Texture()->Master() == resource->Resource()) << AWhen;
+            return true;
+        });
+    };
+    linked("after OK");
+    Step("save", [&] {
+        EXPECT_TRUE(Main->ProjectManager()->Save(Utf8ToString(project.string())));
+        return true;
+    });
+    Step("open it again", [&] {
+        Main->ProjectManager()->New();
+        Main->ProjectManager()->Load(Utf8ToString(project.string()));
+        return true;
+    });
+    linked("after opening it again");
     Step("close", [&] {
         Main->Close();
         return true;
