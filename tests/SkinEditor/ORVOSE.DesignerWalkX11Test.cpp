@@ -14,6 +14,7 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.h"
 #include "SkinEditor/Dialogs/ORVOSE.Helpers.PropertyEditors.h"
 #include "SkinEditor/ORVOSE.CopyPaste.h"
+#include "SkinEditor/ORVOSE.DesignDesktop.Selection.h"
 #include "tests/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
 
 namespace {
@@ -305,6 +306,63 @@ TEST_F(ORVOSEDesignerWalkX11Test, ResourcesAreMadeAndATextureKeepsItsLinkThrough
     });
     linked("after opening it again");
     Step("close", [&] {
+        Main->Close();
+        return true;
+    });
+    RunProgram();
+}
+
+// A control picked in the structure tree, its bottom-right sizing point
+// dragged out: Escape while the button is still down puts the size back.
+TEST_F(ORVOSEDesignerWalkX11Test, EscapeCancelsAResizeOfAControlPickedInTheTree)
+{
+    MakeMainWindow();
+    TPYXControl* pause = nullptr;
+    TRect before;
+    Step("the template's project shows", [&] {
+        if (!ProjectShown())
+            return false;
+        SkinEngineManager()->Enum([&](TPYXCustomVisualItem* AItem) {
+            if (!pause && AItem->Name() == u"Pause")
+                pause = dynamic_cast<TPYXControl*>(AItem);
+        });
+        Main->tvStructure->RootNode()->ExpandCollapseChildren(true, true);
+        return pause != nullptr;
+    });
+    Click("pick Pause in the tree", [&] {
+        return E2ENodeCenter(Main->tvStructure, Main->tvStructure->RootNode()->Find(pause, true));
+    });
+    auto corner = [&] {
+        TORVOSEDesignDesktopSelection* selection = Main->DesignDesktop->Selection();
+        return selection->ClientToScreen(E2ECenter(selection->SizingPointBounds(5)));
+    };
+    Step("Pause is picked and framed", [&] {
+        if (Main->SelectedObject() != pause || !Main->DesignDesktop->Selection()->Visible())
+            return false;
+        before = pause->BoundsRect();
+        EXPECT_FALSE(Main->DesignDesktop->Focused()) << "the tree has the keys";
+        return true;
+    });
+    PressAndDrag("drag its bottom-right point out", corner, [&] {
+        const TPoint from = corner();
+        return TPoint{from.X + 30, from.Y + 20};
+    });
+    Step("it grows with the drag", [&] {
+        if (pause->BoundsRect() == before)
+            return false;
+        EXPECT_GT(pause->BoundsRect().Width(), before.Width());
+        X11Screenshot("orvose-walk-resize-dragged");
+        return true;
+    });
+    Press("Escape while the button is down", E2EKeyEscape);
+    Release("release after Escape");
+    Step("the size is back", [&] {
+        EXPECT_EQ(pause->BoundsRect(), before);
+        X11Screenshot("orvose-walk-resize-cancelled");
+        return true;
+    });
+    Step("close", [&] {
+        Main->ProjectManager()->New();
         Main->Close();
         return true;
     });
