@@ -467,14 +467,32 @@ void TORVOSEProjectManager::Unload()
 
 // --- What the user is asked ----------------------------------------------------------
 
+UnicodeString TORVOSEProjectManager::DialogStartName(const UnicodeString& AFilter,
+                                                     const UnicodeString& AFileName) const
+{
+    if (!ExtractFilePath(AFileName).empty())
+        return AFileName;
+    auto last = FDialogFolders.find(AFilter);
+    const UnicodeString folder = last != FDialogFolders.end() ? last->second : ExtractFilePath(FFileName);
+    return folder.empty() ? AFileName : IncludeTrailingPathDelimiter(folder) + AFileName;
+}
+
+void TORVOSEProjectManager::RememberDialogFolder(const UnicodeString& AFilter, const UnicodeString& AChosen)
+{
+    if (const UnicodeString folder = ExtractFilePath(AChosen); !folder.empty())
+        FDialogFolders[AFilter] = folder;
+}
+
 bool TORVOSEProjectManager::ExecuteOpenDialog(const UnicodeString& AFilter, UnicodeString& AFileName)
 {
     TPYXObjectPtr<TNUXFileDialog> dialog(::New<TNUXFileDialog>(nullptr));
     dialog->SetFilter(AFilter);
+    dialog->SetFileName(DialogStartName(AFilter, AFileName));
     dialog->SetOptions(dialog->Options().Include(ofFileMustExist));
     if (!dialog->Execute(false))
         return false;
     AFileName = dialog->FileName();
+    RememberDialogFolder(AFilter, AFileName);
     return true;
 }
 
@@ -482,11 +500,12 @@ bool TORVOSEProjectManager::ExecuteSaveDialog(const UnicodeString& AFilter, Unic
 {
     TPYXObjectPtr<TNUXFileDialog> dialog(::New<TNUXFileDialog>(nullptr));
     dialog->SetFilter(AFilter);
-    dialog->SetFileName(AFileName);
+    dialog->SetFileName(DialogStartName(AFilter, AFileName));
     dialog->SetSaveDialogAutoExt(true);
     if (!dialog->Execute(true))
         return false;
     AFileName = dialog->FileName();
+    RememberDialogFolder(AFilter, AFileName);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "NUX/Controls/NUX.UI.TabControl.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
+#include "NUX/Controls/NUX.UI.Dialogs.File.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Controls/NUX.UI.ObjectInspector.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.h"
@@ -48,8 +49,9 @@ TPoint E2ENodeCenter(TNUXTreeList* ATree, TNUXTreeListNode* ANode)
 }
 
 // Looking at a project changes nothing in it: opened, its structure picked
-// and expanded, Ctrl+O asks no question, and the file stays as it was.
-TEST_F(ORVOSEDesignerWalkX11Test, AProjectLookedAtIsNotModified)
+// and expanded, Ctrl+O asks no question and opens in the project's folder,
+// and the file stays as it was.
+TEST_F(ORVOSEDesignerWalkX11Test, AProjectLookedAtIsNotModifiedAndOpenStartsInItsFolder)
 {
     MakeMainWindow();
     Step("a new project shows", [&] { return ProjectShown(); });
@@ -90,11 +92,17 @@ TEST_F(ORVOSEDesignerWalkX11Test, AProjectLookedAtIsNotModified)
             E2EKey(E2EKeyControl, false);
             return true;
         });
-        Step(name + ": the open dialog, no question", [] {
+        Step(name + ": the open dialog, no question", [project] {
             TCustomForm* form = E2EShownModalForm();
             if (!form)
                 return false;
             EXPECT_EQ(E2EFormText(form).find(u"Save the changes"), UnicodeString::npos);
+            auto* dialog = dynamic_cast<TNUXFileDialogForm*>(form);
+            EXPECT_NE(dialog, nullptr);
+            if (dialog) {
+                EXPECT_EQ(dialog->Folder(), Utf8ToString(project.parent_path().string()) + u"/") << "the project's folder";
+            }
+            X11Screenshot("orvose-walk-open-dialog-folder");
             form->SetModalResult(mrCancel);
             return true;
         });
