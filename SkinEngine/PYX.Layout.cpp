@@ -365,7 +365,8 @@ void TPYXLayoutCustomItem::Changed(TPYXLayoutChanges AChanges)
         FState.Exclude(lisConstraints);
         FState.Exclude(lisCalculated);
     }
-    if (AChanges.Contains(lcStruct))
+    // An item under no form's layout (a paste's trial object) changes no design.
+    if (AChanges.Contains(lcStruct) && GetRoot())
         TPYXDesignHelper::NotifyStructureChanged(this);
     if (FParent)
         FParent->Changed(AChanges);

@@ -40,11 +40,15 @@ TPoint E2EControlCenter(TControl* AControl)
     return AControl ? AControl->ClientToScreen(TPoint{AControl->Width() / 2, AControl->Height() / 2}) : TPoint{0, 0};
 }
 
+TNUXTreeListSubClassBaseContentCell* E2ENodeCell(TNUXTreeList* ATree, TNUXTreeListNode* ANode)
+{
+    return ANode ? ATree->SubClass()->ViewInfo()->Content()->FindCell(ANode) : nullptr;
+}
+
 // A node of a tree list on the screen: the middle of its row.
 TPoint E2ENodeCenter(TNUXTreeList* ATree, TNUXTreeListNode* ANode)
 {
-    TNUXTreeListSubClassBaseContentCell* cell =
-        ANode ? ATree->SubClass()->ViewInfo()->Content()->FindCell(ANode) : nullptr;
+    TNUXTreeListSubClassBaseContentCell* cell = E2ENodeCell(ATree, ANode);
     return cell ? ATree->ClientToScreen(E2ECenter(cell->Bounds())) : TPoint{0, 0};
 }
 
@@ -70,6 +74,12 @@ TEST_F(ORVOSEDesignerWalkX11Test, AProjectLookedAtIsNotModifiedAndOpenStartsInIt
                 return false;
             EXPECT_FALSE(Main->ProjectManager()->Modified()) << "only opened";
             return true;
+        });
+        Step(name + ": the tree shows its first node", [this] {
+            TNUXTreeListNode* node = Main->tvStructure->RootNode()->ChildrenCount() > 0
+                                         ? Main->tvStructure->RootNode()->Children(0)
+                                         : nullptr;
+            return E2ENodeCell(Main->tvStructure, node) != nullptr;
         });
         Click(name + ": pick the first node", [this] {
             return E2ENodeCenter(Main->tvStructure, Main->tvStructure->RootNode()->Children(0));
@@ -141,6 +151,9 @@ TEST_F(ORVOSEDesignerWalkX11Test, APasteThatCannotApplyIsNotOfferedAndChangesNot
         return body && play;
     });
     auto pick = [&](const std::string& AName, TObject** AObject) {
+        Step(AName + ": shown in the tree", [this, AObject] {
+            return E2ENodeCell(Main->tvStructure, Main->tvStructure->RootNode()->Find(*AObject, true)) != nullptr;
+        });
         Click(AName, [this, AObject] {
             return E2ENodeCenter(Main->tvStructure, Main->tvStructure->RootNode()->Find(*AObject, true));
         });
@@ -337,6 +350,9 @@ TEST_F(ORVOSEDesignerWalkX11Test, EscapeCancelsAResizeOfAControlPickedInTheTree)
         Main->tvStructure->RootNode()->ExpandCollapseChildren(true, true);
         return pause != nullptr;
     });
+    Step("Pause shown in the tree", [&] {
+        return E2ENodeCell(Main->tvStructure, Main->tvStructure->RootNode()->Find(pause, true)) != nullptr;
+    });
     Click("pick Pause in the tree", [&] {
         return E2ENodeCenter(Main->tvStructure, Main->tvStructure->RootNode()->Find(pause, true));
     });
@@ -365,6 +381,8 @@ TEST_F(ORVOSEDesignerWalkX11Test, EscapeCancelsAResizeOfAControlPickedInTheTree)
     Press("Escape while the button is down", E2EKeyEscape);
     Release("release after Escape");
     Step("the size is back", [&] {
+        if (GetKeyState(VK_LBUTTON) < 0 || GetCapture())
+            return false; // the release is still on its way
         EXPECT_EQ(pause->BoundsRect(), before);
         X11Screenshot("orvose-walk-resize-cancelled");
         return true;
