@@ -175,6 +175,39 @@ bool TORVOSEClipboardHelper::Copy(TObject* AObject, TORVOSEClipboardMode AMode)
            ERROR_SUCCESS;
 }
 
+void TORVOSEClipboardHelper::TryApply(TObject* AObject, TStream* AData)
+{
+    // Properties are tried on a new object of the target's class: one the
+    // target's class cannot take (a value its type does not name) fails
+    // there, before the target is touched. A form is not made for a try.
+    Byte mode = 0;
+    AData->SetPosition(0);
+    AData->ReadBuffer(&mode, 1);
+    AData->SetPosition(0);
+    if (mode > cmStructure)
+        throw EReadError(SReadError);
+    auto* component = dynamic_cast<TComponent*>(AObject);
+    if (mode == cmStructure || !component || !component->ClassType()->Construct || dynamic_cast<TPYXScene*>(AObject))
+        return;
+    TPYXObjectPtr<TComponent> trial(static_cast<TComponent*>(component->ClassType()->Construct(nullptr)));
+    {
+        TClipboardOperationScope scope;
+        ApplyData(trial.get(), AData);
+    }
+    AData->SetPosition(0);
+}
+
+bool TORVOSEClipboardHelper::CanApply(TObject* AObject, TStream* AData)
+{
+    try {
+        TryApply(AObject, AData);
+    } catch (const Exception&) {
+        AData->SetPosition(0);
+        return false;
+    }
+    return true;
+}
+
 bool TORVOSEClipboardHelper::CanPaste(TObject* AObject, TORVOSEClipboardMode& AMode)
 {
     if (!AObject || !IsClipboardFormatAvailable(Format()))
@@ -183,7 +216,7 @@ bool TORVOSEClipboardHelper::CanPaste(TObject* AObject, TORVOSEClipboardMode& AM
     if (data->Size() == 0)
         return false;
     const Byte mode = *static_cast<const Byte*>(data->Memory());
-    if (mode > cmStructure)
+    if (mode > cmStructure || !CanApply(AObject, data.get()))
         return false;
     AMode = TORVOSEClipboardMode(mode);
     return true;
@@ -194,11 +227,27 @@ bool TORVOSEClipboardHelper::Paste(TObject* AObject)
     std::unique_ptr<TMemoryStream> data = ReadClipboardData();
     if (data->Size() == 0)
         return false;
+    TryApply(AObject, data.get());
+    // What the target was, to go back to when a property fails half-way
+    // all the same (a form, which is not tried).
+    std::unique_ptr<TMemoryStream> before;
+    if (*static_cast<const Byte*>(data->Memory()) == cmProperties) {
+        TClipboardOperationScope scope;
+        before = BuildData(AObject, cmProperties, true);
+    }
     TORVOSEValidator::Loading();
     bool applied = false;
     try {
         TClipboardOperationScope scope;
-        applied = ApplyData(AObject, data.get());
+        try {
+            applied = ApplyData(AObject, data.get());
+        } catch (...) {
+            if (before) {
+                before->SetPosition(0);
+                ApplyData(AObject, before.get());
+            }
+            throw;
+        }
     } catch (...) {
         TORVOSEValidator::Loaded();
         throw;

@@ -24,12 +24,18 @@ public:
 
     // Puts the object's data on the emptied clipboard; False for no object.
     static bool Copy(TObject* AObject, TORVOSEClipboardMode AMode);
-    // The clipboard holds data of the format; AMode is their first byte.
+    // The clipboard holds data of the format that the object can take
+    // (CanApply); AMode is their first byte.
     static bool CanPaste(TObject* AObject, TORVOSEClipboardMode& AMode);
     // Applies the clipboard's data inside one validator pass; True when
     // they were applied. Damaged data raise "Stream Read Error" and change
-    // nothing.
+    // nothing; properties that would fail raise before the object is
+    // touched (TryApply), and a form's that fail half-way are undone.
     static bool Paste(TObject* AObject);
+    // Applies the data's properties to a new object of AObject's class, and
+    // raises what that raises; nothing for a form or a structure.
+    static void TryApply(TObject* AObject, TStream* AData);
+    static bool CanApply(TObject* AObject, TStream* AData);
 
     // The mode byte and the file list. cmProperties leaves out the name and
     // the placement; AStoreAll also writes properties at their defaults.

@@ -305,8 +305,13 @@ void TORVOSEDesignDesktopSelection::MouseDown(TMouseButton Button, TShiftState S
 {
     TCustomControl::MouseDown(Button, Shift, X, Y);
     const Integer point = SizingPointAt({X, Y});
-    if (Button == mbLeft && point >= 0)
-        FDragHelper->DragStart(ClientToScreen({X, Y}), SizingPointKinds[point].Mode, FControl, true);
+    if (Button != mbLeft || point < 0)
+        return;
+    // The desktop takes the keys of a resize (Escape cancels it), as it does
+    // for a press on the control, wherever the control was picked.
+    if (TWinControl* desktop = Parent(); desktop && desktop->CanFocus())
+        desktop->SetFocus();
+    FDragHelper->DragStart(ClientToScreen({X, Y}), SizingPointKinds[point].Mode, FControl, true);
 }
 
 void TORVOSEDesignDesktopSelection::MouseMove(TShiftState Shift, Integer X, Integer Y)

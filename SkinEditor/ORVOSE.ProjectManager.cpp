@@ -306,6 +306,13 @@ void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
     if (FOwner)
         FOwner->EndProjectLoading(ASkin->Resources());
     KeepUnmodeledFiles(ASkin);
+    // The file as read may be written otherwise (an older version, another
+    // order, defaults left out): what counts is what a save would write now.
+    try {
+        TPYXObjectPtr<TPYXSkin> snapshot(CreateSkinSnapshot(false));
+        FCheckSum = CalculateCheckSum(snapshot.get());
+    } catch (const Exception&) {
+    }
 }
 
 void TORVOSEProjectManager::KeepUnmodeledFiles(TPYXSkin* ASkin)
@@ -453,14 +460,32 @@ void TORVOSEProjectManager::Unload()
 
 // --- What the user is asked ----------------------------------------------------------
 
+UnicodeString TORVOSEProjectManager::DialogStartName(const UnicodeString& AFilter,
+                                                     const UnicodeString& AFileName) const
+{
+    if (!ExtractFilePath(AFileName).empty())
+        return AFileName;
+    auto last = FDialogFolders.find(AFilter);
+    const UnicodeString folder = last != FDialogFolders.end() ? last->second : ExtractFilePath(FFileName);
+    return folder.empty() ? AFileName : IncludeTrailingPathDelimiter(folder) + AFileName;
+}
+
+void TORVOSEProjectManager::RememberDialogFolder(const UnicodeString& AFilter, const UnicodeString& AChosen)
+{
+    if (const UnicodeString folder = ExtractFilePath(AChosen); !folder.empty())
+        FDialogFolders[AFilter] = folder;
+}
+
 bool TORVOSEProjectManager::ExecuteOpenDialog(const UnicodeString& AFilter, UnicodeString& AFileName)
 {
     TPYXObjectPtr<TNUXFileDialog> dialog(::New<TNUXFileDialog>(nullptr));
     dialog->SetFilter(AFilter);
+    dialog->SetFileName(DialogStartName(AFilter, AFileName));
     dialog->SetOptions(dialog->Options().Include(ofFileMustExist));
     if (!dialog->Execute(false))
         return false;
     AFileName = dialog->FileName();
+    RememberDialogFolder(AFilter, AFileName);
     return true;
 }
 
@@ -468,11 +493,12 @@ bool TORVOSEProjectManager::ExecuteSaveDialog(const UnicodeString& AFilter, Unic
 {
     TPYXObjectPtr<TNUXFileDialog> dialog(::New<TNUXFileDialog>(nullptr));
     dialog->SetFilter(AFilter);
-    dialog->SetFileName(AFileName);
+    dialog->SetFileName(DialogStartName(AFilter, AFileName));
     dialog->SetSaveDialogAutoExt(true);
     if (!dialog->Execute(true))
         return false;
     AFileName = dialog->FileName();
+    RememberDialogFolder(AFilter, AFileName);
     return true;
 }
 

@@ -5,6 +5,7 @@
 // it again. The main window owns the one project manager and is called back
 // through IORVOSEProjectOwner.
 #include <functional>
+#include <map>
 
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
@@ -150,6 +151,12 @@ public:
     const UnicodeString& PlayerFileName() const { return FPlayerFileName; }
     void SetPlayerFileName(const UnicodeString& AValue) { FPlayerFileName = AValue; }
 
+    // Where a file dialog of that filter starts: the folder last chosen in
+    // it, else the open project's folder; AFileName keeps a folder of its
+    // own. Remember records the choice.
+    UnicodeString DialogStartName(const UnicodeString& AFilter, const UnicodeString& AFileName) const;
+    void RememberDialogFolder(const UnicodeString& AFilter, const UnicodeString& AChosen);
+
 protected:
     // What the user is asked; overridden where no one can answer.
     virtual bool ExecuteOpenDialog(const UnicodeString& AFilter, UnicodeString& AFileName);
@@ -183,6 +190,7 @@ private:
     Integer FDefaultProjectIndex = 0;
     UnicodeString FFileName;
     bool FModifiedAssigned = false;
+    std::map<UnicodeString, UnicodeString> FDialogFolders;
     TComPtr<IORVOSEProjectOwner> FOwner;
     UnicodeString FPlayerFileName;
     TORVOSEProjectManagerProgressHelper* FProgress;

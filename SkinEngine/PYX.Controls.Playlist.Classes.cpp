@@ -22,6 +22,7 @@
 IMPLEMENT_CLASS(TPYXPlaylistViewPersistent)
 IMPLEMENT_CLASS(TPYXPlaylistViewCustomResources, [](TClassBuilder<TPYXPlaylistViewCustomResources>& c) {
     c.Implements<INUXResourceChangeListener>();
+    c.Implements<INUXResourceProvider>();
 })
 IMPLEMENT_CLASS(TPYXPlaylistViewResourcesHeaderBackgroundColors,
                 [](TClassBuilder<TPYXPlaylistViewResourcesHeaderBackgroundColors>& c) {
@@ -193,6 +194,12 @@ TPYXPlaylistViewCustomResources::TPYXPlaylistViewCustomResources(TPYXPlaylistVie
     : TPYXPlaylistViewPersistent(AView), FColors(new TNUXStyleColorsMap(this)),
       FFonts(new TNUXStyleMap<TPYXFont>(this)), FOnChange(AChangeHandler)
 {
+}
+
+TObject* TPYXPlaylistViewCustomResources::GetResource(const UnicodeString& ID, TClass AResourceClass,
+                                                      TObject* ASender)
+{
+    return View() ? View()->GetResource(ID, AResourceClass, ASender) : nullptr;
 }
 
 TPYXPlaylistViewCustomResources::~TPYXPlaylistViewCustomResources()

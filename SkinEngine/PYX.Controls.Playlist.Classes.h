@@ -67,7 +67,8 @@ protected:
 // --- Resources --------------------------------------------------------------
 
 class TPYXPlaylistViewCustomResources : public TPYXPlaylistViewPersistent,
-                                        public virtual INUXResourceChangeListener {
+                                        public virtual INUXResourceChangeListener,
+                                        public virtual INUXResourceProvider {
     DECLARE_CLASS(TPYXPlaylistViewCustomResources, TPYXPlaylistViewPersistent)
 public:
     TPYXPlaylistViewCustomResources(TPYXPlaylistView* AView, const TNotifyEvent& AChangeHandler);
@@ -81,6 +82,8 @@ public:
     TPYXFont* GetFont(Integer AIndex);
     void SetFont(Integer AIndex, TPYXFont* AValue) { GetFont(AIndex)->Assign(AValue); }
     void ResourceChanged(TNUXResource* AResource) override;
+    // The view's: the colours and fonts link to the skin's theme by ID.
+    TObject* GetResource(const UnicodeString& ID, TClass AResourceClass, TObject* ASender) override;
 
 protected:
     void DoChanged(TNUXPersistentChanges) override;

@@ -362,7 +362,9 @@ void TPYXControl::Changed(TPYXControlChanges AChanges)
         TComPtr<IPYXControlContainerWithAutoSize> autoSize;
         if (FParent && Supports(static_cast<TObject*>(FParent), autoSize))
             autoSize->ControlPlaceChanged(this);
-        TPYXDesignHelper::NotifyStructureChanged(this);
+        // A control on no surface (a paste's trial object) changes no design.
+        if (FParent)
+            TPYXDesignHelper::NotifyStructureChanged(this);
     }
     if (AChanges.Contains(sobParent)) {
         UpdateScaleFactor();

@@ -8,6 +8,7 @@
 #include "platform/gfx/DC.h"
 #include "platform/rtl/RtlMath.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
 
 IMPLEMENT_CLASS(TPYXCustomVisualItem, [](TClassBuilder<TPYXCustomVisualItem>& c) {
     c.Property(u"Visible", &TPYXCustomVisualItem::Visible, &TPYXCustomVisualItem::SetVisible).Default(true);
@@ -15,6 +16,7 @@ IMPLEMENT_CLASS(TPYXCustomVisualItem, [](TClassBuilder<TPYXCustomVisualItem>& c)
     c.Implements<IPYXCoordsConverter>();
     c.Implements<INUXUpdateLock>();
     c.Implements<INUXScaleFactor>();
+    c.Implements<INUXResourceProvider>();
 })
 IMPLEMENT_CLASS(TPYXLayoutCustomItem, [](TClassBuilder<TPYXLayoutCustomItem>& c) {
     using L = TPYXLayoutCustomItem;
@@ -90,6 +92,12 @@ TPYXCustomVisualItem::TPYXCustomVisualItem(TComponent* AOwner)
 }
 
 TPYXCustomVisualItem::~TPYXCustomVisualItem() { Free(FScaleFactor); }
+
+TObject* TPYXCustomVisualItem::GetResource(const UnicodeString& ID, TClass AResourceClass, TObject* ASender)
+{
+    TPYXSkinTheme* theme = ActiveSkinTheme();
+    return theme ? theme->GetResource(ID, AResourceClass, ASender) : nullptr;
+}
 
 void TPYXCustomVisualItem::BeforeDestruction()
 {
@@ -357,7 +365,8 @@ void TPYXLayoutCustomItem::Changed(TPYXLayoutChanges AChanges)
         FState.Exclude(lisConstraints);
         FState.Exclude(lisCalculated);
     }
-    if (AChanges.Contains(lcStruct))
+    // An item under no form's layout (a paste's trial object) changes no design.
+    if (AChanges.Contains(lcStruct) && GetRoot())
         TPYXDesignHelper::NotifyStructureChanged(this);
     if (FParent)
         FParent->Changed(AChanges);

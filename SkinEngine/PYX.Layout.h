@@ -57,7 +57,8 @@ class TPYXCustomVisualItem : public TPYXComponent,
                              public virtual IPYXSchemaNotify,
                              public virtual IPYXCoordsConverter,
                              public virtual INUXUpdateLock,
-                             public virtual INUXScaleFactor {
+                             public virtual INUXScaleFactor,
+                             public virtual INUXResourceProvider {
     DECLARE_CLASS(TPYXCustomVisualItem, TPYXComponent)
 public:
     explicit TPYXCustomVisualItem(TComponent* AOwner);
@@ -95,6 +96,9 @@ public:
     // The parent's factor; nothing without parent.
     void UpdateScaleFactor();
     TNUXScaleFactor* GetScaleFactor() override { return FScaleFactor; }
+    // From the running skin's theme: an item's colours, fonts and textures
+    // link to its resources by ID.
+    TObject* GetResource(const UnicodeString& ID, TClass AResourceClass, TObject* ASender) override;
     TComponent* GetParentComponent() const override;
     bool HasParent() const override { return GetParentComponent() != nullptr; }
     // Where the two meet, or nil.

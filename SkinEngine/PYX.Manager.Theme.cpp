@@ -264,10 +264,17 @@ void TPYXSkinTheme::Notification(TComponent* AComponent, TOperation Operation)
 
 UnicodeString TPYXSkinTheme::GenerateResourceID(TClass AResourceClass)
 {
+    // The type name a resource of the class gives itself ("TextureEx" for
+    // skin textures); the class name without its prefix otherwise.
     UnicodeString type = AResourceClass->ClassName();
     constexpr std::u16string_view prefix = u"TNUXResource";
     if (type.starts_with(prefix))
         type.erase(0, prefix.size());
+    if (AResourceClass->Construct && AResourceClass->InheritsFrom(TNUXResource::StaticClass())) {
+        TObject* probe = AResourceClass->Construct(nullptr);
+        type = static_cast<TNUXResource*>(probe)->TypeName();
+        Free(probe);
+    }
     const UnicodeString base = u"Skin." + type + u".New";
     UnicodeString id = base;
     for (Integer n = 1; Items()->GetResource(id); ++n)

@@ -74,6 +74,9 @@ TPYXManager* SkinEngineManager()
     if (!GManager) {
         GManager = New<TPYXManager>();
         PYXSetSceneHost(GManager);
+        // Its theme is the running skin's: the resource dialogs and the
+        // skin's menus and hints reach it from there.
+        SetActiveSkinTheme(GManager->SkinTheme());
     }
     return GManager;
 }
@@ -82,6 +85,8 @@ const TUnit PYXManagerUnit{"PYX.Manager", [] {}, [] {
                                if (!GManager)
                                    return;
                                PYXSetSceneHost(nullptr);
+                               if (ActiveSkinTheme() == GManager->SkinTheme())
+                                   SetActiveSkinTheme(nullptr);
                                Free(GManager);
                                GManager = nullptr;
                            }};

@@ -4,6 +4,8 @@
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
 #include "SkinEngine/PYX.Graphics.h"
 #include "SkinEngine/PYX.Layout.h"
+#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Scene.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberText.h"
@@ -29,6 +31,7 @@ public:
         Step();
     }
     ~TResourceManagerWalkProgress() { Free(FDialog); }
+    TComponent* Dialog() const { return FDialog; }
     void Step() { FDialog->Progress(FPosition++, FTotal, UnicodeString()); }
 
 private:
@@ -43,6 +46,14 @@ TORVOSESkinObjects ORVOSERunningSkinObjects()
     TORVOSESkinObjects objects;
     if (IORVOSESkinRuntime* runtime = ORVOSESkinRuntime())
         objects.Owner = runtime->Owner();
+    if (auto* manager = dynamic_cast<TPYXManager*>(objects.Owner)) {
+        for (Integer i = 0; i < manager->LayoutCount(); ++i)
+            objects.Layouts.push_back(manager->GetLayout(i));
+        // The skin's own forms belong to no one, or to the list of its custom forms.
+        for (TPYXForm* form : manager->Forms())
+            if (form->Owner() != manager)
+                objects.Forms.push_back(form);
+    }
     return objects;
 }
 
@@ -65,7 +76,9 @@ void TORVOSEResourceManagerCustomHelper::Process()
 {
     TComponent* owner = FObjects.Owner;
     const Integer components = owner ? owner->ComponentCount() : 0;
-    TResourceManagerWalkProgress progress(Integer(FObjects.Layouts.size()) + components);
+    TResourceManagerWalkProgress progress(Integer(FObjects.Layouts.size() + FObjects.Forms.size()) + components);
+    // Owned by the active form, which may be a skin form.
+    FProgressDialog = progress.Dialog();
     for (TPYXLayoutCustomItem* layout : FObjects.Layouts) {
         TPYXUpdateLockScope lock(layout);
         ProcessLayoutItem(layout);
@@ -73,6 +86,10 @@ void TORVOSEResourceManagerCustomHelper::Process()
     }
     for (Integer i = 0; i < components; ++i) {
         ProcessComponent(owner->Components(i));
+        progress.Step();
+    }
+    for (TComponent* form : FObjects.Forms) {
+        ProcessComponent(form);
         progress.Step();
     }
 }
@@ -86,7 +103,7 @@ void TORVOSEResourceManagerCustomHelper::ProcessLayoutItem(TPYXLayoutCustomItem*
 
 void TORVOSEResourceManagerCustomHelper::ProcessComponent(TComponent* AComponent)
 {
-    if (dynamic_cast<TPopupMenu*>(AComponent))
+    if (dynamic_cast<TPopupMenu*>(AComponent) || AComponent == FProgressDialog)
         return;
     ProcessObject(AComponent, AComponent->Name());
     for (Integer i = 0; i < AComponent->ComponentCount(); ++i)

@@ -11,14 +11,14 @@
 class TComponent;
 class TPYXLayoutCustomItem;
 
-// What the helpers walk: the layouts of the running skin, and the owner of
-// its forms and their components.
+// What the helpers walk: the layouts of the running skin, the owner of its
+// forms and their components, and the forms the owner does not own.
 struct TORVOSESkinObjects {
     std::vector<TPYXLayoutCustomItem*> Layouts;
     TComponent* Owner = nullptr;
+    std::vector<TComponent*> Forms;
 };
-// The skin runtime's owner of the running skin's objects; the runtime does
-// not list its layouts yet.
+// The running skin's objects, from the skin runtime's owner.
 TORVOSESkinObjects ORVOSERunningSkinObjects();
 
 class TORVOSEResourceManagerCustomHelper : public TObject {
@@ -45,6 +45,7 @@ private:
     TNUXResourceCollection* FCollection;
     TNUXStringList* FErrorLog;
     TORVOSESkinObjects FObjects;
+    TComponent* FProgressDialog = nullptr;
 };
 
 class TORVOSEResourceManagerAutoPopulateHelper : public TORVOSEResourceManagerCustomHelper {

@@ -18,6 +18,8 @@
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "platform/rtl/Variant.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageBoxFlags.h"
 
@@ -161,6 +163,8 @@ void TORVOSEResourceManagerForm::CreateControls()
     btnClose->SetAnchors({akRight, akBottom});
     btnClose->SetModalResult(mrOk);
     pmAdd = New<TNUXPopupMenu>(this);
+    acNew = ORVOSECreateDialogAction(New<TActionList>(this), u"acNew", u"Add", ShortCut(VK_INSERT, {}),
+                                     TNotifyEvent(this, &TORVOSEResourceManagerForm::AddClick), 0);
 }
 
 void TORVOSEResourceManagerForm::Localize()
@@ -492,6 +496,8 @@ void TORVOSEResourceManagerForm::DeleteSelected()
 
 void TORVOSEResourceManagerForm::AutoPopulate()
 {
+    if (!FCollection)
+        return;
     UnicodeString report;
     {
         TPYXObjectPtr<TORVOSEResourceManagerAutoPopulateHelper> helper(

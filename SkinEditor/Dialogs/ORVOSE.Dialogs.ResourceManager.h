@@ -10,6 +10,7 @@
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "platform/classes/Strings.h"
 
+class TAction;
 class TNUXButton;
 class TNUXPopupMenu;
 class TNUXSearchEdit;
@@ -72,6 +73,8 @@ public:
     TNUXButton* btnAutoPopulate;
     TNUXButton* btnClose;
     TNUXPopupMenu* pmAdd;
+    // Ins: as btnAdd.
+    TAction* acNew;
 
 protected:
     void Localize() override;

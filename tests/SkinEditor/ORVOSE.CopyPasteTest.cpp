@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "NUX/Base/NUX.Utils.Clipboard.h"
+#include "SkinEditor/ORVOSE.ComponentInfos.h"
 #include "SkinEditor/ORVOSE.CopyPaste.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
 #include "SkinEditor/ORVOSE.Validator.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
+#include "SkinEngine/PYX.Controls.TabControl.h"
+#include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Graphics.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Scene.h"
 #include "platform/ole/GlobalMemory.h"
+#include "platform/vcl/Forms.h"
 #include "tests/NUX/UI/UITestSupport.h"
 #include "tests/SkinEditor/SkinOwnerRuntime.h"
 
@@ -23,7 +28,8 @@ protected:
     {
         TNUXUITest::SetUp();
         StartUnits({&NUXObjectLinksUnit, &NUXUtilsClipboardUnit, &PYXGraphicsUnit, &PYXBindingUnit,
-                    &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit, &PYXSceneUnit, &PYXSkinsUnit});
+                    &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit, &PYXSceneUnit, &PYXSkinsUnit, &PYXControlsTextUnit,
+                    &PYXControlsDisplaysSignalVisualsUnit, &PYXControlsTabControlUnit});
         Runtime = std::make_unique<TSkinOwnerRuntime>();
         Main = New<TPYXScene>(Runtime->FOwner, 0);
         Main->SetName(u"Main");
@@ -127,6 +133,56 @@ TEST_F(ORVOSECopyPasteTest, ObjectsThatCannotStoreThemselvesAreRefused)
 // Every cut of a valid payload, and forged counts and sizes, end in "Stream
 // Read Error" (or in nothing applied) before the target changes; the
 // validator pass is closed.
+// Closes the validator's report on links to the player's providers, which
+// the palette's controls have and this skin lacks.
+struct TPasteReportCloser : TObject {
+    void Idle(TObject*, bool& ADone)
+    {
+        ADone = true;
+        for (Integer i = 0; i < Screen->FormCount(); ++i)
+            if (Screen->Forms(i)->FormState().Contains(fsModal))
+                Screen->Forms(i)->SetModalResult(mrOk);
+    }
+};
+
+// Each of the palette's kinds onto each, and onto the container: a paste is
+// offered only where it applies, and one that fails half-way is undone.
+TEST_F(ORVOSECopyPasteTest, APasteIsOfferedWhereItAppliesAndAppliesWholeOrNotAtAll)
+{
+    TPasteReportCloser closer;
+    Application->SetOnIdle(TIdleEvent(&closer, &TPasteReportCloser::Idle));
+    std::vector<TComponent*> objects{Body};
+    for (const TORVOSEComponentEntry& entry : ORVOSEComponentEntries())
+        objects.push_back(entry.Info->CreateControl(Body, {5, 5}));
+    size_t offered = 0, refused = 0;
+    for (TComponent* source : objects) {
+        ASSERT_TRUE(TORVOSEClipboardHelper::Copy(source, cmProperties));
+        for (TComponent* target : objects) {
+            const std::string pair = StringToUtf8(source->ClassName() + u" onto " + target->ClassName());
+            const std::string before = Bytes(TORVOSEClipboardHelper::BuildData(target, cmProperties, true).get());
+            TORVOSEClipboardMode mode = cmStructure;
+            if (TORVOSEClipboardHelper::CanPaste(target, mode)) {
+                ++offered;
+                EXPECT_EQ(mode, cmProperties);
+                try {
+                    EXPECT_TRUE(TORVOSEClipboardHelper::Paste(target)) << pair;
+                } catch (const Exception& E) {
+                    ADD_FAILURE() << pair << " was offered and failed: " << StringToUtf8(E.Message());
+                }
+                continue;
+            }
+            ++refused;
+            EXPECT_THROW(TORVOSEClipboardHelper::Paste(target), Exception) << pair << " was refused but applies";
+            EXPECT_TRUE(Bytes(TORVOSEClipboardHelper::BuildData(target, cmProperties, true).get()) == before)
+                << pair << " changed the target";
+            EXPECT_FALSE(ClipboardOperationActive);
+        }
+    }
+    Application->SetOnIdle({});
+    EXPECT_GE(offered, objects.size()) << "each kind onto its own";
+    EXPECT_GT(refused, 0u) << "a button onto the container";
+}
+
 TEST_F(ORVOSECopyPasteTest, DamagedDataChangeNothing)
 {
     A->SetHint(u"Plays");

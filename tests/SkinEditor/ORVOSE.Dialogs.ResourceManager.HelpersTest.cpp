@@ -52,6 +52,24 @@ IMPLEMENT_CLASS(TResourceHelpersTestControl, [](TClassBuilder<TResourceHelpersTe
     c.Implements<INUXResourceProvider>();
 })
 
+// A skin object whose colour nothing links: it answers no resources.
+class TResourceHelpersOrphanControl : public TComponent {
+    DECLARE_CLASS(TResourceHelpersOrphanControl, TComponent)
+public:
+    explicit TResourceHelpersOrphanControl(TComponent* AOwner) : TComponent(AOwner)
+    {
+        FColor = New<TNUXResourceColor>(this);
+    }
+    ~TResourceHelpersOrphanControl() override { Free(FColor); }
+    TNUXResourceColor* Color() const { return FColor; }
+
+private:
+    TNUXResourceColor* FColor;
+};
+IMPLEMENT_CLASS(TResourceHelpersOrphanControl, [](TClassBuilder<TResourceHelpersOrphanControl>& c) {
+    c.Property(u"Color", &TResourceHelpersOrphanControl::Color);
+})
+
 namespace {
 
 class ORVOSEResourceHelpersTest : public TNUXUITest {
@@ -82,7 +100,7 @@ protected:
     std::vector<UnicodeString> AutoPopulate()
     {
         TPYXObjectPtr<TORVOSEResourceManagerAutoPopulateHelper> helper(
-            New<TORVOSEResourceManagerAutoPopulateHelper>(Theme, TORVOSESkinObjects{Layouts, Owner}));
+            New<TORVOSEResourceManagerAutoPopulateHelper>(Theme, TORVOSESkinObjects{Layouts, Owner, {}}));
         helper->Process();
         std::vector<UnicodeString> log;
         for (Integer i = 0; i < helper->ErrorLog()->Count(); ++i)
@@ -166,8 +184,7 @@ TEST_F(ORVOSEResourceHelpersTest, FontsLinkedByAnIDOfTheirOwnAreNotTouched)
 
 TEST_F(ORVOSEResourceHelpersTest, AFailedLinkIsLoggedAndTheWalkGoesOn)
 {
-    // Owned by the plain owner: nothing answers its links.
-    auto* orphan = New<TPYXLayoutTexture>(Owner);
+    auto* orphan = New<TResourceHelpersOrphanControl>(Owner);
     orphan->SetName(u"Orphan");
     orphan->Color()->SetValue(0xFF00FF00);
     TResourceHelpersTestControl* after = Control(u"After");
@@ -196,7 +213,7 @@ TEST_F(ORVOSEResourceHelpersTest, RenameFollowsIntoControlsLayoutItemsAndTheThem
     Layouts = {root.get()};
 
     TPYXObjectPtr<TORVOSEResourceManagerRenameHelper> helper(New<TORVOSEResourceManagerRenameHelper>(
-        Theme, u"Skin.B", u"Skin.A", TORVOSESkinObjects{Layouts, Owner}));
+        Theme, u"Skin.B", u"Skin.A", TORVOSESkinObjects{Layouts, Owner, {}}));
     helper->Process();
     EXPECT_EQ(helper->ErrorLog()->Count(), 0);
     EXPECT_EQ(control->Color()->ID(), u"Skin.B");

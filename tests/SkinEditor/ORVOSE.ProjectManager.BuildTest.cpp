@@ -219,6 +219,38 @@ TEST_F(ORVOSEProjectBuildTest, ExportImportAndSaveKeepNamesBytesAndImages)
     }
 }
 
+// A file the skin does not model is kept by Save; the way to drop one is
+// Export, delete it in the folder, Import: the editor lists no project files.
+TEST_F(ORVOSEProjectBuildTest, AnUnmodeledFileIsKeptBySaveAndDroppedThroughAFolderRoundTrip)
+{
+    Manager->New(0);
+    const UnicodeString project = Path("Credits.ovk4proj");
+    {
+        TPYXObjectPtr<TPYXSkin> skin(Manager->CreateSkinSnapshot(false));
+        const std::string credits = "Made by hand";
+        skin->Files()->Add(u"Credits.txt")->Data()->Stream()->WriteBuffer(credits.data(), Integer(credits.size()));
+        SkinManager()->SaveSkin(project, FormatClass<TORVOSEProjectFormat>(), skin.get());
+    }
+    auto hasCredits = [&](const UnicodeString& AFile) {
+        TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+        SkinManager()->LoadSkin(AFile, skin.get());
+        TPYXSkinFile* file = nullptr;
+        return skin->Files()->Find(u"Credits.txt", file);
+    };
+    Manager->Load(project);
+    ASSERT_TRUE(Manager->Save(project));
+    EXPECT_TRUE(hasCredits(project)) << "kept by Save";
+
+    Manager->Answers.push_back(Path("export"));
+    Manager->ExportTo();
+    const UnicodeString folder = Path("export") + u"/";
+    ASSERT_TRUE(FileExists(folder + u"Credits.txt"));
+    ASSERT_TRUE(DeleteFile(folder + u"Credits.txt"));
+    ASSERT_TRUE(Manager->ImportFromFolder(folder));
+    ASSERT_TRUE(Manager->Save(project));
+    EXPECT_FALSE(hasCredits(project)) << "dropped with the folder's copy";
+}
+
 TEST_F(ORVOSEProjectBuildTest, ImportOfAFolderWithoutSchemaIsRefusedAndTheProjectStays)
 {
     Manager->New(2);

@@ -121,6 +121,24 @@ TEST_F(ORVOSEProjectManagerTest, NewSaveLoadKeepsTheCheckSumForEveryTemplate)
     EXPECT_EQ(Owner->Begins, Owner->Ends);
 }
 
+// A file dialog starts where that dialog last chose, else in the open
+// project's folder; a name with a folder of its own keeps it.
+TEST_F(ORVOSEProjectManagerTest, FileDialogsStartInTheLastChosenFolderElseTheProjects)
+{
+    const UnicodeString open = u"All Supports (*.ovk4proj)|*.ovk4proj", build = u"Skin (*.ovk4;)|*.ovk4;";
+    Manager->New(0);
+    EXPECT_EQ(Manager->DialogStartName(open, u""), u"") << "no project folder yet";
+    const UnicodeString file = Path("Project.ovk4proj");
+    ASSERT_TRUE(Manager->Save(file));
+    const UnicodeString folder = ExtractFilePath(file);
+    EXPECT_EQ(Manager->DialogStartName(open, u""), folder);
+    EXPECT_EQ(Manager->DialogStartName(build, u"Project.ovk4"), folder + u"Project.ovk4");
+    Manager->RememberDialogFolder(build, u"/tmp/builds/Project.ovk4");
+    EXPECT_EQ(Manager->DialogStartName(build, u"Project.ovk4"), u"/tmp/builds/Project.ovk4");
+    EXPECT_EQ(Manager->DialogStartName(open, u""), folder) << "each dialog its own";
+    EXPECT_EQ(Manager->DialogStartName(build, u"/else/where.ovk4"), u"/else/where.ovk4");
+}
+
 TEST_F(ORVOSEProjectManagerTest, OlderProjectsLoadConvertedAndSaveAsks)
 {
     // Projects of the older editor, and a package of 2.60 that goes through

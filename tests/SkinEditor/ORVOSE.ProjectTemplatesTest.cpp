@@ -5,10 +5,12 @@
 
 #include "Core/ORVO.Core.Config.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.Helpers.h"
 #include "SkinEditor/ORVOSE.Providers.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
 #include "SkinEngine/PYX.Controls.Text.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
 #include "tests/SkinEditor/ProjectTestSupport.h"
 #include "tests/support/TestData.h"
 #include "tools/project-templates/ProjectTemplates.h"
@@ -118,6 +120,41 @@ TEST_F(ORVOSEProjectTemplatesTest, ANewProjectRunsWithItsMainFormAndSavesBackAsI
         for (auto it = masters.rbegin(); it != masters.rend(); ++it)
             Free(*it);
     }
+}
+
+// Auto-populate works on the running skin's theme: over a new project of
+// each template, and over that project saved and opened again, every local
+// value is linked or kept and nothing is logged.
+TEST_F(ORVOSEProjectTemplatesTest, AutoPopulateLinksTheRunningSkinOfEveryTemplateAndOfASavedProject)
+{
+    TORVOSESkinRuntimeManager runtime(SkinEngineManager());
+    SetORVOSESkinRuntime(&runtime);
+    TPYXObjectPtr<TTestProjectManager> manager(New<TTestProjectManager>(Owner, &runtime));
+    ASSERT_EQ(ActiveSkinTheme(), SkinEngineManager()->SkinTheme());
+    auto autoPopulate = [] {
+        TPYXObjectPtr<TORVOSEResourceManagerAutoPopulateHelper> helper(
+            New<TORVOSEResourceManagerAutoPopulateHelper>(ActiveSkinTheme()));
+        helper->Process();
+        return helper->ErrorLog()->Text();
+    };
+    for (Integer index = 0; index < 3; ++index) {
+        const TProjectTemplate& t = ProjectTemplates()[size_t(index)];
+        SCOPED_TRACE(StringToUtf8(t.Folder));
+        manager->New(index);
+        EXPECT_EQ(autoPopulate(), u"");
+        if (t.Player) {
+            EXPECT_GT(ActiveSkinTheme()->Items()->Count(), 0) << "the template's colours become theme resources";
+        }
+        const Integer made = ActiveSkinTheme()->Items()->Count();
+        const UnicodeString saved = Path(StringToUtf8(t.Folder) + ".ovk4proj");
+        ASSERT_TRUE(manager->Save(saved));
+        manager->Load(saved);
+        ASSERT_TRUE(SkinEngineManager()->SkinLoaded());
+        EXPECT_EQ(ActiveSkinTheme()->Items()->Count(), made) << "the theme resources are saved";
+        EXPECT_EQ(autoPopulate(), u"");
+        EXPECT_EQ(ActiveSkinTheme()->Items()->Count(), made) << "a second run finds every value linked";
+    }
+    manager->Unload();
 }
 
 } // namespace
