@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "platform/os/Sync.h"
@@ -66,8 +68,8 @@ TDialogPart Describe(TControl* AControl, const TDialogCheckSubject& ASubject)
     part.Hint = AControl->Hint();
     if (dynamic_cast<TCustomEdit*>(AControl) || dynamic_cast<TCustomMemo*>(AControl))
         part.Kind = TDialogPartKind::Edit;
-    else if (!AControl->Caption().empty())
-        part.Texts = {AControl->Caption()};
+    // A bare control's caption is its name until set, and most draw none:
+    // the texts it shows are what Describe names.
     if (ASubject.Describe)
         ASubject.Describe(AControl, part);
     return part;
@@ -476,6 +478,8 @@ void TDialogCheckQueue::Idle(TObject*, bool& ADone)
     FCurrent = entry.Name;
     FInsert = 0;
     FRunning = true;
+    if (FTrace)
+        std::fprintf(stderr, "[ step      ] %s\n", entry.Name.c_str());
     bool done;
     {
         SCOPED_TRACE("step: " + entry.Name);

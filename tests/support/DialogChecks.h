@@ -11,6 +11,7 @@
 // are (a label, a default button, the tabs of a tab control) the caller's
 // Describe says, with how to open the window, the document's checksum and
 // the exceptions it takes, each with its reason.
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -114,6 +115,8 @@ private:
     void Idle(TObject*, bool& ADone);
     std::deque<TEntry> FSteps;
     bool FRunning = false;
+    // ORVO_DIALOG_CHECKS_TRACE set: each step's name to stderr as it runs.
+    bool FTrace = std::getenv("ORVO_DIALOG_CHECKS_TRACE") != nullptr;
     size_t FInsert = 0; // where Then adds: after the steps the running one added
     Integer FPasses = 0;
     std::string FCurrent;
