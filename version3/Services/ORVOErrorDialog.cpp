@@ -73,6 +73,7 @@ TORVOErrorDialog::TORVOErrorDialog(TComponent* AOwner) : TNUXForm(AOwner, 0)
     // Bottom only: the button keeps its share of the width, so it stays centred.
     btnOk->SetAnchors({akBottom});
     btnOk->SetModalResult(mrOk);
+    btnOk->SetDefault(true);
     btnOk->SetCaption(ReadLocalizedString(u"CommonDialogs", u"B1", u"Ok"));
 }
 

@@ -656,6 +656,10 @@ void TORVOOptionsForm::DoClose(TCloseAction& Action)
 {
     TORVOOptionsCustomForm::DoClose(Action);
     Action = FApplyCount > 0 ? caNone : caFree;
+    // Freed once the message loop gets to it: opened again before that, the
+    // dialog is a new one, not this one vanishing under the designer.
+    if (Action == caFree && FOptionsForm == this)
+        FOptionsForm = nullptr;
 }
 
 TORVOOptionsForm* TORVOOptionsForm::Instance() { return FOptionsForm; }
