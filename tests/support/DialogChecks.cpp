@@ -211,7 +211,7 @@ struct TKeyRun {
 // What the first opening learnt of the window for the key checks.
 struct TKeyPlan {
     std::vector<TWinControl*> Stops; // the focus at open, then after each Tab (of that opening only)
-    std::vector<bool> StopIsEdit;
+    std::vector<bool> StopIsEdit, StopIsButton;
     bool HasDefault = false;
 };
 
@@ -261,7 +261,7 @@ void QueueOpen(TDialogCheckQueue& AQueue, const TDialogCheckSubject& ASubject,
         ARun->Checksum = ChecksumOf(ASubject);
         AQueue.Then(ASubject.Name + ": shown", [ASubject, AReport, ARun, AThen] {
             TCustomForm* form = DialogNewForm(ARun->Before);
-            // A few passes more, for the window manager to give it the keyboard.
+            // A few passes more for the window manager to map it.
             if (!form || !form->HandleAllocated() || ++ARun->Waits < 4) {
                 if (++ARun->Waits < MaxWaits)
                     return false;
@@ -281,20 +281,34 @@ void QueueOpen(TDialogCheckQueue& AQueue, const TDialogCheckSubject& ASubject,
 
 // The focus now, then a Tab at a time until it comes round.
 void QueueTabStop(TDialogCheckQueue& AQueue, const TDialogCheckSubject& ASubject,
-                  const std::shared_ptr<TKeyPlan>& APlan, const std::shared_ptr<TKeyRun>& ARun)
+                  const std::shared_ptr<TDialogCheckReport>& AReport, const std::shared_ptr<TKeyPlan>& APlan,
+                  const std::shared_ptr<TKeyRun>& ARun)
 {
-    AQueue.Then(ASubject.Name + ": focus", [&AQueue, ASubject, APlan, ARun] {
+    AQueue.Then(ASubject.Name + ": focus", [&AQueue, ASubject, AReport, APlan, ARun] {
         if (ARun->Failed)
             return true;
         TWinControl* focused = FocusedControl();
+        TCustomForm* form = ARun->Watch->Alive();
+        if (!focused || !form || GetParentForm(focused, false) != form) {
+            // Keys go elsewhere: none of the key checks can reach the window.
+            if (APlan->Stops.empty()) {
+                Fault(*AReport, ASubject, {}, "focus",
+                      "the window does not have the keyboard: " +
+                          (focused ? "it stays on " + PathOf(focused) : std::string("nothing has it")));
+                ARun->Failed = true;
+            }
+            return true;
+        }
         const bool round = std::find(APlan->Stops.begin(), APlan->Stops.end(), focused) != APlan->Stops.end();
         if (round || Integer(APlan->Stops.size()) >= MaxTabStops)
             return true;
         APlan->Stops.push_back(focused);
-        APlan->StopIsEdit.push_back(focused && Describe(focused, ASubject).Kind == TDialogPartKind::Edit);
-        AQueue.Then(ASubject.Name + ": Tab", [&AQueue, ASubject, APlan, ARun] {
+        const TDialogPartKind kind = Describe(focused, ASubject).Kind;
+        APlan->StopIsEdit.push_back(kind == TDialogPartKind::Edit);
+        APlan->StopIsButton.push_back(kind == TDialogPartKind::Button || kind == TDialogPartKind::DefaultButton);
+        AQueue.Then(ASubject.Name + ": Tab", [&AQueue, ASubject, AReport, APlan, ARun] {
             PressKey(KeyTab);
-            QueueTabStop(AQueue, ASubject, APlan, ARun);
+            QueueTabStop(AQueue, ASubject, AReport, APlan, ARun);
             return true;
         });
         return true;
@@ -307,12 +321,23 @@ void QueueKeySteps(TDialogCheckQueue& AQueue, const TDialogCheckSubject& ASubjec
                    TKeyCheck ACheck, Integer ATabs, const std::shared_ptr<TKeyRun>& ARun)
 {
     const std::string name = ASubject.Name;
+    // Until the window manager gives it the keyboard, as a person waits for
+    // the window before typing (the checks below say when it never comes).
+    AQueue.Then(name + ": keyboard", [ARun] {
+        TWinControl* focused = FocusedControl();
+        TCustomForm* form = ARun->Watch->Alive();
+        if (ARun->Failed || !form || (focused && GetParentForm(focused, false) == form) || ++ARun->Waits >= MaxWaits / 2) {
+            ARun->Waits = 0;
+            return true;
+        }
+        return false;
+    });
     if (ACheck == TKeyCheck::TabWalk) {
         if (TCustomForm* form = ARun->Watch->Alive())
             ForEachShown(form, ASubject, [&](TControl*, const TDialogPart& APart) {
                 APlan->HasDefault = APlan->HasDefault || APart.Kind == TDialogPartKind::DefaultButton;
             });
-        QueueTabStop(AQueue, ASubject, APlan, ARun);
+        QueueTabStop(AQueue, ASubject, AReport, APlan, ARun);
     } else if (ATabs > 0) {
         AQueue.Then(name + ": " + std::to_string(ATabs) + " Tabs", [ATabs] {
             for (Integer i = 0; i < ATabs; ++i)
@@ -385,9 +410,10 @@ void QueueKeySteps(TDialogCheckQueue& AQueue, const TDialogCheckSubject& ASubjec
         // from the one at open and from each edit, each on an opening of its own.
         for (Integer k = 1; k < Integer(APlan->Stops.size()); ++k)
             QueueKeyRun(AQueue, ASubject, AReport, APlan, TKeyCheck::Escape, k);
-        if (APlan->HasDefault)
+        if (APlan->HasDefault && ASubject.CheckReturn)
             for (Integer k = 0; k < Integer(APlan->Stops.size()); ++k)
-                if (k == 0 || APlan->StopIsEdit[size_t(k)])
+                // A focused button takes Return itself.
+                if ((k == 0 && !APlan->StopIsButton[0]) || APlan->StopIsEdit[size_t(k)])
                     QueueKeyRun(AQueue, ASubject, AReport, APlan, TKeyCheck::Return, k);
         APlan->Stops.clear(); // of a window gone
         return true;
@@ -415,11 +441,21 @@ void QueueShownChecks(TDialogCheckQueue& AQueue, const TDialogCheckSubject& ASub
     CheckDialogTexts(form, ASubject, *AReport);
     CheckDialogLayout(form, ASubject, *AReport);
     form->ScaleForPPI(144);
-    AQueue.Then(ASubject.Name + ": at 144 DPI", [ASubject, AReport, ARun] {
-        if (TCustomForm* form = ARun->Watch->Alive()) {
-            CheckDialogLayout(form, ASubject, *AReport);
-            form->ScaleForPPI(96);
-        }
+    // The window manager answers the new size a moment later: checked once
+    // the size holds over a few steps.
+    auto settled = std::make_shared<std::pair<TRect, Integer>>(TRect{}, 0);
+    AQueue.Then(ASubject.Name + ": at 144 DPI", [ASubject, AReport, ARun, settled] {
+        TCustomForm* form = ARun->Watch->Alive();
+        if (!form)
+            return true;
+        const TRect bounds = form->BoundsRect();
+        settled->second = bounds == settled->first ? settled->second + 1 : 0;
+        settled->first = bounds;
+        if (settled->second < 4 && ++ARun->Waits < MaxWaits / 3)
+            return false;
+        ARun->Waits = 0;
+        CheckDialogLayout(form, ASubject, *AReport);
+        form->ScaleForPPI(96);
         return true;
     });
     AQueue.Then(ASubject.Name + ": inspect", [ASubject, ARun] {

@@ -50,7 +50,7 @@ struct TDialogPart {
 // A check a control does not pass on purpose, with why.
 struct TDialogCheckException {
     UnicodeString Control; // the control's or menu item's name; empty: the window itself
-    std::string Check;     // "text", "hint", "inside", "fits", "escape", "return", "toolbutton"
+    std::string Check;     // "text", "hint", "inside", "fits", "focus", "escape", "return", "toolbutton"
     std::string Reason;
 };
 
@@ -75,7 +75,8 @@ struct TDialogCheckSubject {
     // at the window; it may queue the checks of the windows its buttons open
     // (they run before Escape).
     std::function<void(TCustomForm*)> Inspect;
-    bool CheckKeys = true; // false: a window without keys of its own (a message with one button)
+    bool CheckKeys = true;   // false: a window without keys of its own (a message with one button)
+    bool CheckReturn = true; // false: Return would write where a test may not (a file dialog's Save)
 };
 
 // What the checks found; each fault is also a test failure.
