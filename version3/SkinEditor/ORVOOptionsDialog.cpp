@@ -490,7 +490,7 @@ bool TORVOOptionsCustomForm::WalkTabOrder(bool ABackwards)
 
 TORVOOptionsForm::TORVOOptionsForm(TComponent* AOwner) : TORVOOptionsCustomForm(AOwner, 0)
 {
-    SetName(u"Options");
+    SetName(u"ORVOOptionsForm"); // not its caption: a name is no text to show
     SetCaption(u"Options");
     SetBorderStyle(bsDialog);
     SetBorderIcons({biSystemMenu});
@@ -508,7 +508,6 @@ TORVOOptionsForm::TORVOOptionsForm(TComponent* AOwner) : TORVOOptionsCustomForm(
 
     FBackground = New<TNUXGroupBox>(this);
     FBackground->SetName(u"Background");
-    FBackground->SetCaption({}); // the focused page's name, not the control's
     FBackground->SetParent(this);
     FBackground->SetBounds(216, 8, 496, 426);
     FContainer = New<TORVOOptionsDialogFrameContainer>(this);
