@@ -65,6 +65,15 @@ std::string ItemName(TMenuItem* AItem)
     return StringToUtf8(AItem->Name().empty() ? StripHotkey(AItem->Caption()) : AItem->Name());
 }
 
+// A modal window on the screen (one whose loop is ending is hidden).
+bool ModalOnScreen()
+{
+    for (TCustomForm* form : DialogShownForms())
+        if (form->FormState().Contains(fsModal))
+            return true;
+    return false;
+}
+
 // A window shown now that was not before, the skin's own scenes aside:
 // they are the document.
 TCustomForm* NewWindow(const std::vector<TCustomForm*>& ABefore)
@@ -269,7 +278,7 @@ protected:
     {
         if (GetActiveWindow() == Main->Handle())
             return true;
-        if (++AWaits % 50 == 0 && !AnyModalShown() && !IsPopupMenuActive()) {
+        if (++AWaits % 50 == 0 && !ModalOnScreen() && !IsPopupMenuActive()) {
             TDockMenuBar* bar = Main->MenuBar();
             const TPoint p = bar->ClientToScreen({bar->Width() - 20, bar->Height() / 2});
             E2EPointerMoveTo(p.X, p.Y);
@@ -284,7 +293,7 @@ protected:
     void QueueReady(const std::string& AName)
     {
         Queue.Then(AName + ": ready", [this, AName, waits = std::make_shared<Integer>()] {
-            const bool covered = AnyModalShown() || IsPopupMenuActive();
+            const bool covered = ModalOnScreen() || IsPopupMenuActive();
             if (covered || !MainActive(*waits)) {
                 if (covered && ++*waits == 300) {
                     ADD_FAILURE() << AName << ": a window or menu left open before it";
@@ -638,14 +647,14 @@ protected:
 
         TDialogCheckSubject language = Subject("the language dialog");
         language.Open = [this] { SelectLanguage(Main->Handle()); };
-        language.AfterAccept = [this] { Main->SetLanguage(u"English.lng"); };
+        language.AfterAccept = [this] { CurrentLocalization()->LoadFromFile(u"English.lng"); };
         language.Inspect = [](TCustomForm*) { X11Screenshot("orvo3se-census-language"); };
         QueueDialogChecks(Queue, language, Report);
 
         TDialogCheckSubject question = Subject("the save question in Russian");
         question.Checksum = nullptr; // the change it asks about
         question.Open = [this] {
-            Main->SetLanguage(u"Russian.lng");
+            CurrentLocalization()->LoadFromFile(u"Russian.lng");
             const UnicodeString form = SkinEngineManager()->Forms()->GetItem(0)->Name();
             Main->DesignDesktop->Guidelines()->Add(form, {true, 10});
             Project()->SaveQuery();
@@ -660,7 +669,7 @@ protected:
         Queue.Add("English again", [this] {
             if (AnyModalShown())
                 return false;
-            Main->SetLanguage(u"English.lng");
+            CurrentLocalization()->LoadFromFile(u"English.lng");
             Reload();
             return true;
         });
