@@ -1,9 +1,6 @@
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
+#include "Common/Common.ReportText.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Controls/NUX.UI.Editors.Memo.h"
 #include "NUX/Controls/NUX.UI.Images.h"
@@ -77,42 +74,9 @@ void TORVOErrorDialog::SetReport(const UnicodeString& AValue)
     FitReport();
 }
 
-void TORVOErrorDialog::WrapReport(TObject*)
-{
-    if (FReport.empty())
-        return;
-    TNUXInnerMemo* memo = seReport->InnerMemo();
-    std::vector<std::u16string> lines = WordBreakLines(memo->Font(), FReport, memo->TextArea().Width());
-    if (!lines.empty() && lines.back().empty())
-        lines.pop_back(); // after the last line's break
-    // The same lines keep the view where it is.
-    TStrings* shown = seReport->Lines();
-    bool same = shown->Count() == Integer(lines.size());
-    for (Integer i = 0; same && i < shown->Count(); ++i)
-        same = shown->Strings(i) == lines[size_t(i)];
-    if (same)
-        return;
-    shown->BeginUpdate();
-    shown->Clear();
-    for (const std::u16string& line : lines)
-        shown->Add(line);
-    shown->EndUpdate();
-}
+void TORVOErrorDialog::WrapReport(TObject*) { WrapReportLines(seReport->InnerMemo(), FReport); }
 
-void TORVOErrorDialog::FitReport()
-{
-    TForm* main = Application->MainForm();
-    TMonitor* monitor = Screen->MonitorFromWindow(main && main->HandleAllocated() ? main->Handle() : 0);
-    const TRect work = monitor ? monitor->WorkareaRect() : Screen->WorkAreaRect();
-    if (Width() > work.Width())
-        SetWidth(work.Width()); // wraps the report again
-    TNUXInnerMemo* memo = seReport->InnerMemo();
-    const Integer missing = seReport->Lines()->Count() * memo->LineHeight() - memo->TextArea().Height();
-    // Some of the screen left around it, as a message leaves.
-    const Integer most = work.Height() * 4 / 5;
-    if (missing > 0 && Height() < most)
-        SetHeight(std::min(Height() + missing, most));
-}
+void TORVOErrorDialog::FitReport() { FitReportForm(this, seReport->InnerMemo()); }
 
 void TORVOErrorDialog::DoShow()
 {

@@ -300,7 +300,7 @@ void TWinControl::CNKeyDown(TMessage& Message)
         case VK_CANCEL: keeps = DLGC_WANTALLKEYS; break;
         }
         if (keeps && Perform(CM_WANTSPECIALKEY, Message.WParam, Message.LParam) == 0 &&
-            !(Perform(WM_GETDLGCODE) & keeps) &&
+            !(Perform(WM_GETDLGCODE, Message.WParam) & keeps) &&
             DialogKeyTarget(this)->Perform(CM_DIALOGKEY, Message.WParam, Message.LParam) != 0)
             return;
     }

@@ -126,7 +126,9 @@ void TCustomMemo::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_GETDLGCODE:
-        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS | (FEngine.WantTabs() ? DLGC_WANTTAB : 0);
+        // Asked about Esc, it leaves it to the dialog, which closes.
+        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (FEngine.WantTabs() ? DLGC_WANTTAB : 0) |
+                         (Message.WParam == VK_ESCAPE ? 0 : DLGC_WANTALLKEYS);
         return;
     case WM_HSCROLL:
     case WM_VSCROLL:

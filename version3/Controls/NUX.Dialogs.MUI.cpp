@@ -38,6 +38,8 @@ void TNUXCustomLanguageDialog::Initialize()
     FButtonOK->SetParent(this);
     FButtonOK->SetCaption(u"OK");
     FButtonOK->SetModalResult(mrOk);
+    // Return chooses, from the language box too.
+    FButtonOK->SetDefault(true);
     FButtonOK->SetAlignWithMargins(true);
     FButtonOK->Margins()->SetBounds(60, 0, 60, 8);
     FButtonOK->SetAlign(alBottom);

@@ -499,7 +499,8 @@ void TNUXInnerEdit::CMFontChanged(TMessage& Message)
 
 bool TNUXInnerEdit::AcceptsNumberChar(char16_t AKey) const
 {
-    if (AKey == 8 || AKey == u'.' || (AKey >= u'0' && AKey <= u'9'))
+    // The control characters too: Backspace, and Ctrl+A, C, V, X and Z.
+    if (AKey < u' ' || AKey == u'.' || (AKey >= u'0' && AKey <= u'9'))
         return true;
     if (AKey != u'-' || SelStart() != 0)
         return false;

@@ -207,7 +207,8 @@ public:
     void SetNumbersOnly(bool AValue) { FNumbersOnly = AValue; }
 
     // Whether the numbers-only filter lets the character in at the caret:
-    // digits, ".", Backspace and a leading minus (nothing above 255).
+    // digits, ".", the control characters (Backspace, Ctrl+A, C, V, X, Z)
+    // and a leading minus (nothing above 255).
     bool AcceptsNumberChar(char16_t AKey) const;
 
 protected:

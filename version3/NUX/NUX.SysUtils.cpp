@@ -168,9 +168,15 @@ bool IsAltPressed() { return (GetCurrentShiftState() & NUXShiftStateAlt) != 0; }
 
 UnicodeString CreateGUIDString() { return GUIDToString(CreateGUID()); }
 
+TMessageBoxCaptions& MessageBoxCaptions()
+{
+    static TMessageBoxCaptions captions = DefaultMessageBoxCaptions();
+    return captions;
+}
+
 Integer ShowMessageBox(HWND AWnd, const UnicodeString& AText, const UnicodeString& ACaption, UINT AFlags)
 {
-    return MessageBoxW(AWnd, AText, ACaption, AFlags);
+    return MessageBoxW(AWnd, AText, ACaption, AFlags, MessageBoxCaptions());
 }
 
 void ReleaseWorkingSet() { EmptyWorkingSet(); }

@@ -14,6 +14,7 @@
 #include "platform/classes/Object.h"
 #include "platform/os/Modules.h"
 #include "platform/rtl/Unknown.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -117,9 +118,13 @@ public:
 using ::AllocateUtilityWindow;
 using ::DeallocateUtilityWindow;
 
-// The message box (platform MessageBoxW over the task dialog); the pressed
-// button's identifier, 0 when it cannot be shown.
+// The message box (platform MessageBoxW over the task dialog) with the
+// texts of MessageBoxCaptions; the pressed button's identifier, 0 when it
+// cannot be shown.
 Integer ShowMessageBox(HWND AWnd, const UnicodeString& AText, const UnicodeString& ACaption, UINT AFlags);
+// The message boxes' button texts and captions: the English ones until the
+// program's language replaces them.
+TMessageBoxCaptions& MessageBoxCaptions();
 // Hands memory the process no longer uses back to the system.
 void ReleaseWorkingSet();
 

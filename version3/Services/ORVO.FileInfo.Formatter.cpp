@@ -1,5 +1,6 @@
 #include "version3/Services/ORVO.FileInfo.Formatter.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/classes/Threads.h"
@@ -10,6 +11,7 @@
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.StringsUtils.h"
+#include "version3/NUX/NUX.SysUtils.h"
 #include "version3/NUX/NUX.Threading.Tasks.h"
 #include "version3/Services/ORVO.FileInfo.Adapter.h"
 #include "version3/Services/ORVO.FileInfo.Formatter.Legend.h"
@@ -196,6 +198,23 @@ void LoadCommonDialogTexts()
     };
     for (const auto& t : texts)
         t.Text = ReadLocalizedString(u"CommonDialogs", t.Key, t.Text);
+    // The message boxes' buttons in TMsgDlgBtn's order, "|" between them
+    // ("BS"); a part left empty keeps the English text. OK and Cancel are
+    // the dialogs' own.
+    TMessageBoxCaptions& captions = MessageBoxCaptions();
+    captions.Buttons = DefaultMessageBoxCaptions().Buttons;
+    const UnicodeString buttons = ReadLocalizedString(u"CommonDialogs", u"BS", u"");
+    size_t at = 0;
+    for (UnicodeString& caption : captions.Buttons) {
+        if (at > buttons.size())
+            break;
+        const size_t bar = std::min(buttons.find(u'|', at), buttons.size());
+        if (bar > at)
+            caption = buttons.substr(at, bar - at);
+        at = bar + 1;
+    }
+    captions.Buttons[size_t(mbOK)] = NUXDialogOKCaption;
+    captions.Buttons[size_t(mbCancel)] = NUXDialogCancelCaption;
 }
 
 const TUnit ORVOFileInfoFormatterUnit = {

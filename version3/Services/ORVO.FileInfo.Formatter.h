@@ -85,8 +85,8 @@ void AsyncPhysicallyRemoveFiles(const UnicodeString& AFileNames);
 
 // The common dialogs' texts from the language file's "CommonDialogs": "B1"
 // OK, "B2" Cancel, "L1" the folder browser's caption, "L2" its sub-folders
-// box; a key the file lacks keeps the text. The editor calls it when the
-// language changes.
+// box, "BS" the message boxes' buttons; a key the file lacks keeps the
+// text. The editor calls it when the language changes.
 void LoadCommonDialogTexts();
 
 // Start-up registers the service with the core; shutdown frees the shared

@@ -1,6 +1,7 @@
 #include "version3/Services/ORVOErrorDialog.h"
 
 #include "Common/Common.FormRules.h"
+#include "Common/Common.ReportText.h"
 #include "platform/classes/Resources.h"
 #include "platform/win/DesktopServices.h"
 #include "platform/win/MessageBoxFlags.h"
@@ -64,6 +65,7 @@ TORVOErrorDialog::TORVOErrorDialog(TComponent* AOwner) : TNUXForm(AOwner, 0)
     // The report reads like a label on the form.
     seReport->Style()->SetColor(1, Color());
     seReport->Style()->SetColor(3, clBlack);
+    seReport->InnerMemo()->SetOnResize(TNotifyEvent(this, &TORVOErrorDialog::WrapReport));
 
     btnOk = New<TNUXButton>(this);
     btnOk->SetParent(this);
@@ -71,12 +73,19 @@ TORVOErrorDialog::TORVOErrorDialog(TComponent* AOwner) : TNUXForm(AOwner, 0)
     // Bottom only: the button keeps its share of the width, so it stays centred.
     btnOk->SetAnchors({akBottom});
     btnOk->SetModalResult(mrOk);
+    btnOk->SetDefault(true);
     btnOk->SetCaption(ReadLocalizedString(u"CommonDialogs", u"B1", u"Ok"));
 }
 
-UnicodeString TORVOErrorDialog::Report() const { return seReport->GetText(); }
+void TORVOErrorDialog::SetReport(const UnicodeString& AValue)
+{
+    seReport->SetText(AValue);
+    FReport = seReport->GetText(); // each line ending with a line break, as the memo has it
+    WrapReport();
+    FitReportForm(this, seReport->InnerMemo());
+}
 
-void TORVOErrorDialog::SetReport(const UnicodeString& AValue) { seReport->SetText(AValue); }
+void TORVOErrorDialog::WrapReport(TObject*) { WrapReportLines(seReport->InnerMemo(), FReport); }
 
 void TORVOErrorDialog::DoShow()
 {
@@ -86,7 +95,10 @@ void TORVOErrorDialog::DoShow()
 
 void TORVOErrorDialog::KeyDown(Word& Key, TShiftState Shift)
 {
-    if (TakeFormDialogKey(this, Key, CanCloseByEscape())) {
+    // Return is OK's, the one button's, as in any message.
+    if ((Key == VK_RETURN && Shift.Empty()) || TakeFormDialogKey(this, Key, CanCloseByEscape())) {
+        if (Key == VK_RETURN)
+            SetModalResult(mrOk);
         Key = 0;
         return;
     }

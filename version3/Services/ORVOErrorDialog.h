@@ -1,6 +1,8 @@
 #pragma once
 // The editor's error report: the warning icon, the report as read-only text
-// that scrolls and can be copied, and one OK button.
+// that scrolls and can be copied, and one OK button. The report wraps to the
+// text's width (a long path between characters) and the dialog grows to
+// show it within the screen.
 #include "platform/vcl/Controls.h"
 #include "version3/Controls/NUX.Forms.h"
 #include "version3/NUX/NUX.SkinImage.h"
@@ -29,7 +31,9 @@ class TORVOErrorDialog : public TNUXForm {
 public:
     explicit TORVOErrorDialog(TComponent* AOwner);
 
-    UnicodeString Report() const;
+    // Its lines as given (each ending with a line break), without the
+    // breaks that wrap them.
+    UnicodeString Report() const { return FReport; }
     void SetReport(const UnicodeString& AValue);
 
     TORVOErrorIcon* Icon() const { return imIcon; }
@@ -39,13 +43,17 @@ public:
 protected:
     bool CanCloseByEscape() override { return true; }
     void DoShow() override;
-    // The report takes every key: the form's Escape and Ctrl+Enter come first.
+    // The report takes every key: the form's Return, Escape and Ctrl+Enter
+    // come first.
     void KeyDown(Word& Key, TShiftState Shift) override;
 
 private:
+    void WrapReport(TObject* = nullptr);
+
     TORVOErrorIcon* imIcon;
     TNUXMemo* seReport;
     TNUXButton* btnOk;
+    UnicodeString FReport;
 };
 
 // Shown modally over AOwner and freed.

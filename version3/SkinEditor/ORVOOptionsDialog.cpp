@@ -26,7 +26,7 @@ constexpr UINT WM_OPTIONS_UPDATE_CAPTION = WM_USER + 1;
 
 TORVOOptionsForm* FOptionsForm = nullptr;
 Integer FLastFocusedPage = -1;
-std::function<void()> FAboutHandler;
+std::function<void()> FAboutHandler, FAppliedHandler;
 
 class TORVOOptionsMenuPainter : public TNUXListViewPainter {
     DECLARE_CLASS(TORVOOptionsMenuPainter, TNUXListViewPainter)
@@ -136,6 +136,7 @@ void FinalizeOptionsDialog()
     Free(TORVOOptionsForm::Instance());
     FLastFocusedPage = -1;
     FAboutHandler = nullptr;
+    FAppliedHandler = nullptr;
     if (IsUnitStarted(&ORVOOptionsDialogFramesUnit))
         OptionsFramesSetShowHandler(nullptr);
 }
@@ -447,8 +448,11 @@ void TORVOOptionsCustomForm::CMDialogKey(TMessage& Message)
     if (IsOptionsNavigationKey(key) && !shift.Contains(ssAlt) && !shift.Contains(ssCtrl)) {
         const bool backwards = OptionsNavigatesBackwards(key, shift);
         handled = OptionsFrameSelectNextControl(frame, backwards, key == VK_TAB) || WalkTabOrder(backwards);
+    } else if (OptionsFrameDialogKey(frame, key) || key != VK_ESCAPE) {
+        handled = true; // every key but an Esc the page leaves
     } else {
-        handled = OptionsFrameDialogKey(frame, key) || key != VK_ESCAPE;
+        TNUXLocalizableForm::CMDialogKey(Message); // that Esc closes the dialog
+        return;
     }
     Message.Result = handled ? 1 : 0;
 }
@@ -486,7 +490,7 @@ bool TORVOOptionsCustomForm::WalkTabOrder(bool ABackwards)
 
 TORVOOptionsForm::TORVOOptionsForm(TComponent* AOwner) : TORVOOptionsCustomForm(AOwner, 0)
 {
-    SetName(u"Options");
+    SetName(u"ORVOOptionsForm"); // not its caption: a name is no text to show
     SetCaption(u"Options");
     SetBorderStyle(bsDialog);
     SetBorderIcons({biSystemMenu});
@@ -611,6 +615,8 @@ void TORVOOptionsForm::Apply()
         OptionsFramesNotify(ORVO_OFN_SAVE);
         OptionsFramesNotify(ORVO_OFN_LOAD);
         CoreSendMessage(ORVO_EVENT_OPTIONS_SAVED, 1, nullptr);
+        if (FAppliedHandler)
+            FAppliedHandler();
         bOk->SetEnabled(false);
     } catch (...) {
         --FLockCount;
@@ -649,10 +655,16 @@ void TORVOOptionsForm::DoClose(TCloseAction& Action)
 {
     TORVOOptionsCustomForm::DoClose(Action);
     Action = FApplyCount > 0 ? caNone : caFree;
+    // Freed once the message loop gets to it: opened again before that, the
+    // dialog is a new one, not this one vanishing under the designer.
+    if (Action == caFree && FOptionsForm == this)
+        FOptionsForm = nullptr;
 }
 
 TORVOOptionsForm* TORVOOptionsForm::Instance() { return FOptionsForm; }
 Integer TORVOOptionsForm::LastFocusedPage() { return FLastFocusedPage; }
+void TORVOOptionsForm::SetAppliedHandler(std::function<void()> AHandler) { FAppliedHandler = std::move(AHandler); }
+
 void TORVOOptionsForm::SetAboutHandler(std::function<void()> AHandler)
 {
     FAboutHandler = std::move(AHandler);

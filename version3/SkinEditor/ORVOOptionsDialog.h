@@ -113,6 +113,8 @@ public:
     bool ContainerDialogKey(Word AKey);
 
 protected:
+    // Esc closes the dialog, from the page tree as from a page that leaves it.
+    bool CanCloseByEscape() override { return true; }
     void CMDialogChar(TMessage& Message) override;
     void CMDialogKey(TMessage& Message) override;
 
@@ -138,6 +140,8 @@ public:
     static void ShowPage(IUnknown* AFrame, bool ACreate);
     // The about box behind "About"; the button is enabled only with one.
     static void SetAboutHandler(std::function<void()> AHandler);
+    // Called once the pages have saved what Apply took.
+    static void SetAppliedHandler(std::function<void()> AHandler);
     static TORVOOptionsForm* Instance();
     static Integer LastFocusedPage();
 

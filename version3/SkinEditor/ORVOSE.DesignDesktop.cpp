@@ -352,6 +352,10 @@ TPYXForm* TORVOSEDesignDesktop::GetSelectedForm() const
 bool TORVOSEDesignDesktop::GetPlaceInfo(TORVOSEDesignDesktopPlaceInfo& AInfo) const
 {
     AInfo = {};
+    // While a skin is cleared its items go parents first: the selection
+    // still named may stand in freed ones until its own notification.
+    if (SkinEngineManager()->ClearingSkin())
+        return false;
     auto fill = [&](const TRect& ABounds, TPYXLayoutCustomItem* AContainer, Integer AZOrder) {
         AInfo.Bounds = ABounds;
         AInfo.ContainerBounds = AContainer ? AContainer->Bounds() : ABounds;
@@ -375,7 +379,7 @@ void TORVOSEDesignDesktop::UpdateSelection()
     if (!FSelectionFrame || ComponentState().Contains(csDestroying))
         return;
     TORVOSEDesignDesktopPlaceInfo info;
-    TPYXForm* form = GetSelectedForm();
+    TPYXForm* form = SkinEngineManager()->ClearingSkin() ? nullptr : GetSelectedForm();
     if (!FLiveMode && form && GetPlaceInfo(info))
         FSelectionFrame->Show(FormToDesktop(form, info.Bounds), FSelection);
     else {

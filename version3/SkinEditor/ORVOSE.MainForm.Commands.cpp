@@ -310,6 +310,7 @@ void TORVOSEMainForm::acRulersExecute(TObject*)
     ruHorizontal->SetVisible(visible);
     ruVertical->SetVisible(visible);
     acRulers->SetChecked(visible);
+    SaveSettings();
 }
 
 void TORVOSEMainForm::acGuidelinesToggleExecute(TObject*)
@@ -367,6 +368,7 @@ void TORVOSEMainForm::acShowPanelExecute(TObject* Sender)
 {
     if (TDockPanel* panel = PanelOf(Sender))
         panel->SetVisible(!panel->Visible());
+    SaveSettings();
 }
 
 void TORVOSEMainForm::pmWindowsPopup(TObject*)
@@ -379,6 +381,7 @@ void TORVOSEMainForm::acResetLayoutExecute(TObject*)
 {
     FDefaultLayout->SetPosition(0);
     FDockSite->LoadLayoutFromStream(FDefaultLayout.get());
+    SaveSettings();
 }
 
 void TORVOSEMainForm::OpenHelpFile(const UnicodeString& AFileName) { ShellOpen(AFileName); }
@@ -728,6 +731,7 @@ void TORVOSEMainForm::spZoomChange(TObject*)
     cbShowGrid->SetEnabled(zoom > 2);
     seZoom->SetShowCells(cbShowGrid->Checked());
     seZoom->SetZoom(zoom);
+    SaveSettings();
 }
 
 void TORVOSEMainForm::seZoomUpdate(TObject*)
@@ -756,23 +760,36 @@ void TORVOSEMainForm::imShowGridClick(TObject*)
         return;
     seZoom->SetCellColor(color);
     imShowGrid->SetColor(color);
+    SaveSettings();
 }
 
 void TORVOSEMainForm::btnDesktopColorClick(TObject*)
 {
     TColor color = DesignDesktop->Color();
-    if (PickColor(color))
-        DesignDesktop->SetColor(color);
+    if (!PickColor(color))
+        return;
+    DesignDesktop->SetColor(color);
+    SaveSettings();
 }
 
 void TORVOSEMainForm::DesignDesktopColorChanged(TObject*) { btnDesktopColor->SetColor(DesignDesktop->Color()); }
 
-void TORVOSEMainForm::cbDockChildrenClick(TObject*) { DesignDesktop->SetDockChildren(cbDockChildren->Checked()); }
-void TORVOSEMainForm::cbShowCoverClick(TObject*) { TORVOSEProviders::SetShowCoverArt(cbShowCover->Checked()); }
+void TORVOSEMainForm::cbDockChildrenClick(TObject*)
+{
+    DesignDesktop->SetDockChildren(cbDockChildren->Checked());
+    SaveSettings();
+}
+
+void TORVOSEMainForm::cbShowCoverClick(TObject*)
+{
+    TORVOSEProviders::SetShowCoverArt(cbShowCover->Checked());
+    SaveSettings();
+}
 
 void TORVOSEMainForm::cbShowVisualizationClick(TObject*)
 {
     TORVOSEProviders::SwitchPlaybackMode(cbShowVisualization->Checked());
+    SaveSettings();
 }
 
 } // namespace v3

@@ -100,6 +100,7 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner) : TNUXLocalizableForm(AOwne
     try {
         ConfigureSkinEngine();
         TORVOOptionsForm::SetAboutHandler([] { TORVOSEAbout::Execute(); });
+        TORVOOptionsForm::SetAppliedHandler([this] { SaveSettings(); });
         FProjectManager = New<TORVOSEProjectManager>(this);
         // The designed layout, before the user's is read.
         FDefaultLayout = std::make_unique<TMemoryStream>();
@@ -112,6 +113,7 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner) : TNUXLocalizableForm(AOwne
         FillPalette();
         RegisterOptionFrames();
         ConfigLoad(CoreConfigFile());
+        FSettingsLoaded = true;
         OpenCommandLineFile(ORVOSECommandLine());
         UpdateMenuState();
     } catch (...) {
@@ -127,6 +129,7 @@ void TORVOSEMainForm::ReleaseShared()
 {
     ORVOSEOptionsContext() = {};
     TORVOOptionsForm::SetAboutHandler({});
+    TORVOOptionsForm::SetAppliedHandler({});
     SetDesignDesktop(nullptr);
     tvStructure->Clear();
     FStructureWatch->Clear();
@@ -464,6 +467,7 @@ void TORVOSEMainForm::DockPanelClosing(TObject* Sender, bool& CanClose)
 {
     CanClose = false;
     static_cast<TDockPanel*>(Sender)->SetVisible(false);
+    SaveSettings();
 }
 
 void TORVOSEMainForm::OpenCommandLineFile(const UnicodeString& AFileName)
@@ -515,8 +519,12 @@ void TORVOSEMainForm::ConfigLoad(TNUXIniFile* AConfig)
     FDockSite->LoadLayoutFromFile(GetDockingLayoutFileName(AConfig->FileName()));
     if (AConfig->ExistsKey(s, u"Language"))
         SetLanguage(AConfig->ReadString(s, u"Language", u"English.lng"));
-    else
+    else {
         ShowLanguageDialog();
+        // The choice kept at once, before anything else is settled.
+        AConfig->WriteString(s, u"Language", CurrentLocalization()->GetShortFileName());
+        AConfig->UpdateFile();
+    }
     tvObjectInspector->ConfigLoad(AConfig, s, u"ObjectInspector");
     cbShowCover->SetStateWithNotify(AConfig->ReadBool(s, u"PreviewShowCover", true));
     cbShowVisualization->SetStateWithNotify(AConfig->ReadBool(s, u"PreviewShowVisualization", false));
@@ -553,6 +561,15 @@ void TORVOSEMainForm::ConfigSave(TNUXIniFile* AConfig)
     AConfig->WriteBool(s, u"ZoomGrid", cbShowGrid->Checked());
     AConfig->WriteString(s, u"Language", CurrentLocalization()->GetShortFileName());
     AConfig->WriteInteger(s, u"Zoom", seZoom->Zoom());
+}
+
+void TORVOSEMainForm::SaveSettings()
+{
+    if (!FSettingsLoaded)
+        return;
+    TNUXIniFile* config = CoreConfigFile();
+    ConfigSave(config);
+    config->UpdateFile();
 }
 
 // --- The project's owner -------------------------------------------------------------------

@@ -69,6 +69,10 @@ public:
 
     void ConfigLoad(TNUXIniFile* AConfig);
     void ConfigSave(TNUXIniFile* AConfig);
+    // The settings and the dock layout written to disk now, not only at the
+    // end: what the options applied or a command set outlives a crash.
+    // Nothing before the settings are read.
+    void SaveSettings();
     // The configuration file's name with "Docking.ini" for its ".ini".
     static UnicodeString GetDockingLayoutFileName(const UnicodeString& AConfigFileName);
     // "Help/" beside the program + the language's [File] "Help".
@@ -262,6 +266,7 @@ private:
     std::unique_ptr<TMemoryStream> FDefaultLayout;
     bool FSelectingFromTree = false;
     bool FRebuildPosted = false;
+    bool FSettingsLoaded = false;
     TDockSite* FDockSite = nullptr;
     TDockMenuBar* FMenuBar = nullptr;
     TDockToolBar* FToolBar = nullptr;

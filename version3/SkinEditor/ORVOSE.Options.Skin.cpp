@@ -148,10 +148,10 @@ TORVOSESkinInfoForm::TORVOSESkinInfoForm(TComponent* AOwner)
     edSkinDetails->SetOnChange(changed);
     imPreview = SkinPageControl<TPaintBox>(this, u"imPreview", 320, 26, SkinPreviewWidth, SkinPreviewHeight);
     imPreview->SetOnPaint(TNotifyEvent(this, &TORVOSESkinInfoForm::PaintPreview));
-    // Beside the memo the page leaves 160 pixels: the note wraps, a
+    // Beside the memo the page leaves 158 pixels: the note wraps, a
     // translation's three lines among them.
     lbPreviewNote = SkinPageLabel(this, u"lbPreviewNote", u"Preview Image must be 120 x 90", 320, 122);
-    lbPreviewNote->SetBounds(320, 122, 160, 48);
+    lbPreviewNote->SetBounds(320, 122, 156, 48);
     lbPreviewNote->Style()->SetWordWrap(true);
     bOpen = SkinPageButton(this, u"bOpen", u"Open...", 320, 176, TNotifyEvent(this, &TORVOSESkinInfoForm::OpenClick));
     bSave = SkinPageButton(this, u"bSave", u"Save...", 320, 208, TNotifyEvent(this, &TORVOSESkinInfoForm::SaveClick));

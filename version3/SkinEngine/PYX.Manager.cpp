@@ -530,8 +530,15 @@ void TPYXManager::ClearSkin()
     FDetails->Clear();
     FCustomForms->Clear();
     FCustomProviders->Clear();
-    for (TPYXLayout* layout : std::vector<TPYXLayout*>(FLayouts))
-        ClearLayout(layout);
+    FClearingSkin = true;
+    try {
+        for (TPYXLayout* layout : std::vector<TPYXLayout*>(FLayouts))
+            ClearLayout(layout);
+    } catch (...) {
+        FClearingSkin = false;
+        throw;
+    }
+    FClearingSkin = false;
 }
 
 void TPYXManager::SendMessageToAll(UINT AMsg, WPARAM AWParam, LPARAM ALParam, bool AImmediate)

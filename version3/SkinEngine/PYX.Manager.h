@@ -107,6 +107,8 @@ public:
     TPYXSkinVersion SkinVersion() const { return FSkinVersion; }
     void SetSkinVersion(TPYXSkinVersion AValue) { FSkinVersion = AValue; }
     bool SkinLoaded() const { return FSkinLoaded; }
+    // While ClearSkin frees the layouts' items, parents before children.
+    bool ClearingSkin() const { return FClearingSkin; }
     const UnicodeString& SkinFileName() const { return FSkinFileName; }
     void SetSkinFileName(const UnicodeString& AValue) { FSkinFileName = AValue; }
 
@@ -188,6 +190,7 @@ private:
     TPYXColorationParams FColorSchema{};
     TPYXSkinVersion FSkinVersion{};
     bool FSkinLoaded = false;
+    bool FClearingSkin = false;
     UnicodeString FSkinFileName;
     TPYXManagerBlurSettings* FBlur;
     TPYXSkinDetails* FDetails;

@@ -154,6 +154,7 @@ TEST_F(V3EditorsTest, NumbersOnlyFilter)
         {u"5", 1, 0, u"Ж", u"5"},     // above 255
         {u"5", 1, 0, u"\u00b2", u"5"}, // a superscript two is no digit
         {u"12", 2, 0, u"30", u"1230"}, //
+        {u"15", 2, 0, u"\u000150", u"50"}, // Ctrl+A selects all: typing replaces it
     };
     TNUXEdit* edit = Make(Host);
     edit->SetNumbersOnly(true);

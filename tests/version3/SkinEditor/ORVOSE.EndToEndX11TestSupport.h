@@ -184,7 +184,7 @@ protected:
             Application->Terminate();
         };
         Script.Install();
-        Application->CreateForm(Main);
+        CreateMainForm();
         Application->Run();
         EXPECT_FALSE(Script.RanOut) << "stuck before the step \"" << StepName(Script.Next) << "\"";
         EXPECT_EQ(Script.Next, Script.Steps.size()) << "the loop ended before \"" << StepName(Script.Next) << "\"";
@@ -197,6 +197,8 @@ protected:
         Names.clear();
         StopUnits();
     }
+    // The program's window; a test may make one with stand-ins.
+    virtual void CreateMainForm() { Application->CreateForm(Main); }
     std::string StepName(size_t AIndex) const { return AIndex < Names.size() ? Names[AIndex] : "the end"; }
 
     void Step(const std::string& AName, std::function<bool()> AStep)
