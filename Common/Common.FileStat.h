@@ -2,16 +2,11 @@
 // What decides whether a cached file's information is still good: its stat
 // record without the access time (reading the tags updates that), plus
 // whether it was read and found.
-#include <cstring>
-
+#include "Common/Common.SameUnits.h"
 #include "platform/rtl/System.h"
 
-// File names match exactly: their code units decide at once, where the
-// string's own comparison goes unit by unit.
-inline bool SameFileName(const UnicodeString& A, const UnicodeString& B)
-{
-    return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0;
-}
+// File names match exactly.
+inline bool SameFileName(const UnicodeString& A, const UnicodeString& B) { return SameUnits(A, B); }
 
 struct TORVOFileFindData {
     static constexpr Cardinal StateFound = 1;

@@ -1,9 +1,9 @@
 #include "Media/NUX.Expressions.FormatString.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
+#include "Common/Common.SameUnits.h"
 #include "NUX/Base/NUX.Utils.Strings.Transcode.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/Format.h"
@@ -40,11 +40,6 @@ UnicodeString FormatStringText(TNUXExpressionElements* P, Integer AIndex)
     return FormatStringValueText(P->Value(AIndex));
 }
 
-// Templates and cache entries match exactly; their units decide at once.
-bool FormatStringSameTemplate(const UnicodeString& A, const UnicodeString& B)
-{
-    return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0;
-}
 
 // Empty texts and zero numbers are false.
 bool FormatStringIsTrue(const Variant& AValue)
@@ -397,7 +392,7 @@ TNUXCustomExpressionCompiler* TNUXFormatString::CreateCompiler(Integer ADepth)
 
 void TNUXFormatString::Compile(const UnicodeString& S)
 {
-    if (Compiled() && FormatStringSameTemplate(S, CompiledText()))
+    if (Compiled() && SameUnits(S, CompiledText()))
         return;
     try {
         TNUXCustomExpression::Compile(S);
@@ -611,5 +606,5 @@ void TNUXFormatString::DoTransliterate(TNUXExpressionElements* P, Variant& R)
 
 bool TNUXFormatString::IsSameCacheText(const UnicodeString& ACached, const UnicodeString& S) const
 {
-    return FormatStringSameTemplate(ACached, S);
+    return SameUnits(ACached, S);
 }

@@ -5,7 +5,8 @@
 // parsing the same text (counter "vs_pugixml": above 1 is faster) and beside
 // a peer reader that parses with pugixml and makes the same records from its
 // tree (counter "vs_pugixml_records"). Both times of a counter come from the
-// same runs. Run with --benchmark_repetitions=5.
+// same runs. The ...TenTimes cases set each read at ten times the entries
+// beside it at one (counter "ten_vs_one"). Run with --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -16,6 +17,7 @@
 #include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL4.h"
 #include "Playlists/ORVO.Playlists.Formats.Codecs.XSPF.h"
 #include "bench/BestTime.h"
+#include "bench/TenTimes.h"
 #include "platform/rtl/NumberText.h"
 
 namespace {
@@ -46,50 +48,61 @@ std::string StreamBytes(TMemoryStream& AStream)
     return std::string(static_cast<const char*>(AStream.Memory()), size_t(AStream.Size()));
 }
 
-struct TPlaylistFilesBench {
-    TPlaylistFilesBench()
-    {
-        StartUnits({&ORVOFileManagerUnit, &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsCodecsORVOPL4Unit,
-                    &ORVOPlaylistsFormatsCodecsXSPFUnit});
-        TMemoryStream stream;
-        {
-            TORVOPlaylistFormatWriterPtr writer(PlaylistWriterClass<TORVOPL4FormatWriter>()->CreateOnStream(&stream));
-            writer->WriteSummary(TORVOPlaylistSummary());
-            TKUBCustomFileInfo item;
-            for (Integer i = 0; i < 100000; ++i) {
-                if (i % 12 == 0)
-                    writer->WriteGroup(u"/music/Artist " + IntToStr(i / 120) + u"/Album " + IntToStr(i / 12), true);
-                item.SetFileName(u"/music/Artist " + IntToStr(i / 120) + u"/Album " + IntToStr(i / 12) + u"/" +
-                                 IntToStr(i % 12 + 1) + u" Title " + IntToStr(i) + u".flac");
-                item.SetTitle(u"Title " + IntToStr(i));
-                item.SetArtist(u"Artist " + IntToStr(i / 120));
-                item.SetAlbum(u"Album " + IntToStr(i / 12));
-                item.SetGenre(u"Rock");
-                item.SetDate(u"2001");
-                item.SetTrackNumber(IntToStr(i % 12 + 1));
-                item.StreamInfo.BitRate = 900;
-                item.StreamInfo.Channels = 2;
-                item.StreamInfo.SampleRate = 44100;
-                item.StreamInfo.Duration = Cardinal(180000 + i % 1000);
-                item.SetFileSize(20000000 + i);
-                writer->WriteItem(&item, i);
-            }
-        }
-        PL4 = StreamBytes(stream);
+void StartPlaylistUnits()
+{
+    StartUnits({&ORVOFileManagerUnit, &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsCodecsORVOPL4Unit,
+                &ORVOPlaylistsFormatsCodecsXSPFUnit});
+}
 
-        std::string xspf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                           "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">\n<title>Bench</title>\n<trackList>\n";
-        for (Integer i = 0; i < 10000; ++i) {
-            const std::string n = std::to_string(i);
-            xspf += "<track><location>file:///music/Artist%20" + std::to_string(i / 120) + "/Album%20" +
-                    std::to_string(i / 12) + "/" + n + "%20Title.flac</location><title>Title " + n +
-                    "</title><creator>Artist " + std::to_string(i / 120) + "</creator><album>Album " +
-                    std::to_string(i / 12) + "</album><trackNum>" + std::to_string(i % 12 + 1) +
-                    "</trackNum><duration>" + std::to_string(180000 + i) + "</duration></track>\n";
+// An .orvopl4 file of AEntries entries in albums of 12.
+std::string MakePL4(Integer AEntries)
+{
+    StartPlaylistUnits();
+    TMemoryStream stream;
+    {
+        TORVOPlaylistFormatWriterPtr writer(PlaylistWriterClass<TORVOPL4FormatWriter>()->CreateOnStream(&stream));
+        writer->WriteSummary(TORVOPlaylistSummary());
+        TKUBCustomFileInfo item;
+        for (Integer i = 0; i < AEntries; ++i) {
+            if (i % 12 == 0)
+                writer->WriteGroup(u"/music/Artist " + IntToStr(i / 120) + u"/Album " + IntToStr(i / 12), true);
+            item.SetFileName(u"/music/Artist " + IntToStr(i / 120) + u"/Album " + IntToStr(i / 12) + u"/" +
+                             IntToStr(i % 12 + 1) + u" Title " + IntToStr(i) + u".flac");
+            item.SetTitle(u"Title " + IntToStr(i));
+            item.SetArtist(u"Artist " + IntToStr(i / 120));
+            item.SetAlbum(u"Album " + IntToStr(i / 12));
+            item.SetGenre(u"Rock");
+            item.SetDate(u"2001");
+            item.SetTrackNumber(IntToStr(i % 12 + 1));
+            item.StreamInfo.BitRate = 900;
+            item.StreamInfo.Channels = 2;
+            item.StreamInfo.SampleRate = 44100;
+            item.StreamInfo.Duration = Cardinal(180000 + i % 1000);
+            item.SetFileSize(20000000 + i);
+            writer->WriteItem(&item, i);
         }
-        XSPF = xspf + "</trackList>\n</playlist>\n";
     }
-    std::string PL4, XSPF;
+    return StreamBytes(stream);
+}
+
+// An XSPF of ATracks tracks.
+std::string MakeXSPF(Integer ATracks)
+{
+    std::string xspf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">\n<title>Bench</title>\n<trackList>\n";
+    for (Integer i = 0; i < ATracks; ++i) {
+        const std::string n = std::to_string(i);
+        xspf += "<track><location>file:///music/Artist%20" + std::to_string(i / 120) + "/Album%20" +
+                std::to_string(i / 12) + "/" + n + "%20Title.flac</location><title>Title " + n +
+                "</title><creator>Artist " + std::to_string(i / 120) + "</creator><album>Album " +
+                std::to_string(i / 12) + "</album><trackNum>" + std::to_string(i % 12 + 1) +
+                "</trackNum><duration>" + std::to_string(180000 + i) + "</duration></track>\n";
+    }
+    return xspf + "</trackList>\n</playlist>\n";
+}
+
+struct TPlaylistFilesBench {
+    std::string PL4 = MakePL4(100000), XSPF = MakeXSPF(10000);
 };
 
 const TPlaylistFilesBench& Bench()
@@ -198,7 +211,28 @@ void BM_XSPFRead(benchmark::State& state)
     state.counters["vs_pugixml_records"] = double(peer.count()) / double(ours.count());
 }
 
+// The reads at one tenth of the benchmark's .orvopl4 beside it, and at the
+// benchmark's XSPF beside ten times its tracks.
+void BM_PL4ReadTenTimes(benchmark::State& state)
+{
+    static const std::string tenth = MakePL4(10000);
+    TBytesStream one = StreamOf(tenth), ten = StreamOf(Bench().PL4);
+    MeasureTenTimes(
+        state, [&] { ReadThroughManager(one, u".orvopl4", 10000); },
+        [&] { ReadThroughManager(ten, u".orvopl4", 100000); });
+}
+
+void BM_XSPFReadTenTimes(benchmark::State& state)
+{
+    static const std::string tenTimes = MakeXSPF(100000);
+    TBytesStream one = StreamOf(Bench().XSPF), ten = StreamOf(tenTimes);
+    MeasureTenTimes(
+        state, [&] { ReadThroughManager(one, u".xspf", 10000); }, [&] { ReadThroughManager(ten, u".xspf", 100000); });
+}
+
 BENCHMARK(BM_PL4Read)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XSPFRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PL4ReadTenTimes)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XSPFReadTenTimes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

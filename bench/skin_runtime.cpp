@@ -3,7 +3,9 @@
 // run. Counter vs_package = the load and paint time / the package's decode
 // time (the goal is at most 5). Counter peak_vs_files = the memory the load
 // takes at its peak / the bytes of the skin's unpacked files (the goal is at
-// most 3), measured once before the timed runs.
+// most 3), measured once before the timed runs. BM_LoadSkinTenTimes loads
+// the same skin with ten times the forms (100 forms, 10,000 controls) beside
+// the skin of 10 (counter ten_vs_one, the goal is at most 1.1).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "bench/ScratchProfile.h"
+#include "bench/TenTimes.h"
 #include "Core/ORVO.Core.Config.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
@@ -44,9 +47,9 @@ struct TRuntimeSample {
     std::string Package;
 };
 
-TRuntimeSample& RuntimeSample()
+void StartRuntimeUnits()
 {
-    static TRuntimeSample sample = [] {
+    static const bool started = [] {
         const auto& profile = ScratchProfile("bench-skin-runtime");
         CoreConfigInitialize(profile.u16string());
         StartUnits({&HeadlessUnit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit,
@@ -55,39 +58,56 @@ TRuntimeSample& RuntimeSample()
                     &PYXGraphicsUnit, &PYXSkinsUnit, &PYXSkinsV450Unit, &PYXBindingUnit, &PYXLayoutUnit,
                     &PYXControlsUnit, &PYXLayoutContainerUnit,
                     &PYXControlsButtonsUnit, &PYXSceneUnit, &PYXSceneControllerUnit, &PYXManagerUnit});
-        TRuntimeSample s;
-        TPYXManager* manager = SkinEngineManager();
-        s.Main = New<TPYXMainScene>(manager, 0);
-        s.Main->SetName(u"Main");
-        for (int f = 0; f < FormCount; ++f) {
-            TPYXScene* scene = f == 0 ? s.Main : manager->AddCustomForm(u"Form" + IntToStr(f));
-            if (f > 0)
-                scene->SetMasterForm(s.Main);
-            auto* panel = New<TPYXLayoutContainer>(nullptr);
-            panel->SetName(scene->Name() + u"Panel");
-            panel->SetAlignment(laClient);
-            panel->SetAutoSize(false);
-            panel->SizeMinimal()->SetValue(TSize{400, 300});
-            panel->Color()->SetValue(0xFF203040);
-            panel->SetParent(scene->Layout());
-            for (int c = 0; c < ControlsPerForm; ++c) {
-                auto* button = New<TPYXButton>(nullptr);
-                button->SetName(scene->Name() + u"Button" + IntToStr(c));
-                button->PlaceInfo()->SetAnchors({akLeft, akTop});
-                button->PlaceInfo()->Margins()->SetValue(TRect{(c % 10) * 40, (c / 10) * 30, 0, 0});
-                button->PlaceInfo()->Size()->SetValue(TSize{36, 26});
-                button->SetCaption(u"Button " + IntToStr(c));
-                button->SetParent(panel);
-            }
-        }
-        manager->SaveSkin(s.Document.get());
-        TMemoryStream stream;
-        FormatClass<TPYXSkinFormatOVK4>()->Save(&stream, s.Document.get(), {});
-        s.Package.assign(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
-        manager->UnloadSkin();
-        return s;
+        return true;
     }();
+    (void)started;
+}
+
+// A skin of AForms forms of ControlsPerForm buttons each.
+TRuntimeSample* MakeSample(int AForms)
+{
+    StartRuntimeUnits();
+    auto* sample = new TRuntimeSample();
+    TRuntimeSample& s = *sample;
+    TPYXManager* manager = SkinEngineManager();
+    // The main scene outlives an unload: a second sample builds on it again.
+    s.Main = dynamic_cast<TPYXMainScene*>(manager->MainForm());
+    if (!s.Main)
+        s.Main = New<TPYXMainScene>(manager, 0);
+    s.Main->SetName(u"Main");
+    for (int f = 0; f < AForms; ++f) {
+        TPYXScene* scene = f == 0 ? s.Main : manager->AddCustomForm(u"Form" + IntToStr(f));
+        if (f > 0)
+            scene->SetMasterForm(s.Main);
+        auto* panel = New<TPYXLayoutContainer>(nullptr);
+        panel->SetName(scene->Name() + u"Panel");
+        panel->SetAlignment(laClient);
+        panel->SetAutoSize(false);
+        panel->SizeMinimal()->SetValue(TSize{400, 300});
+        panel->Color()->SetValue(0xFF203040);
+        panel->SetParent(scene->Layout());
+        for (int c = 0; c < ControlsPerForm; ++c) {
+            auto* button = New<TPYXButton>(nullptr);
+            button->SetName(scene->Name() + u"Button" + IntToStr(c));
+            button->PlaceInfo()->SetAnchors({akLeft, akTop});
+            button->PlaceInfo()->Margins()->SetValue(TRect{(c % 10) * 40, (c / 10) * 30, 0, 0});
+            button->PlaceInfo()->Size()->SetValue(TSize{36, 26});
+            button->SetCaption(u"Button " + IntToStr(c));
+            button->SetParent(panel);
+        }
+    }
+    manager->SaveSkin(s.Document.get());
+    TMemoryStream stream;
+    FormatClass<TPYXSkinFormatOVK4>()->Save(&stream, s.Document.get(), {});
+    s.Package.assign(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+    manager->UnloadSkin();
     return sample;
+}
+
+TRuntimeSample& RuntimeSample()
+{
+    static TRuntimeSample* sample = MakeSample(FormCount);
+    return *sample;
 }
 
 double RuntimeSeconds(const std::function<void()>& AWork)
@@ -162,5 +182,23 @@ void BM_LoadSkinToFirstPaint(benchmark::State& state)
     state.counters["peak_vs_files"] = peakVsFiles;
 }
 BENCHMARK(BM_LoadSkinToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void LoadAndPaint(TRuntimeSample& s)
+{
+    TPYXManager* manager = SkinEngineManager();
+    manager->LoadSkin(s.Document.get());
+    for (TPYXForm* form : manager->Forms())
+        form->UpdateLayer(true);
+}
+
+void BM_LoadSkinTenTimes(benchmark::State& state)
+{
+    TRuntimeSample& one = RuntimeSample();
+    static TRuntimeSample* ten = MakeSample(FormCount * 10);
+    MeasureTenTimes(
+        state, [&] { LoadAndPaint(one); }, [&] { LoadAndPaint(*ten); }, [] { SkinEngineManager()->UnloadSkin(); });
+    state.counters["files_ten_vs_one"] = double(UnpackedBytes(*ten)) / double(UnpackedBytes(one));
+}
+BENCHMARK(BM_LoadSkinTenTimes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -3,13 +3,16 @@
 // files) and decoding each of its images. Two projects: the editor's
 // "DEFAULT" template, and the same skin with every picture enlarged until
 // the project holds about 20 MB, as a skin with large backgrounds does.
-// Counter vs_decode = open to first frame / the decode.
+// Counter vs_decode = open to first frame / the decode. BM_OpenTenTimesForms
+// opens the template with each form copied nine times beside the template
+// (counter "ten_vs_one", the goal is at most 1.1).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "bench/BestTime.h"
+#include "bench/TenTimes.h"
 #include "platform/classes/Resources.h"
 #include "platform/classes/Units.h"
 #include "platform/vcl/Forms.h"
@@ -122,6 +125,65 @@ std::string LargeProjectBytesFrom(const std::string& ATemplate)
     }
 }
 
+std::string FileText(TPYXSkinFile* AFile)
+{
+    TStream* data = AFile->GetData();
+    std::string text(size_t(data->Size()), '\0');
+    data->SetPosition(0);
+    data->ReadBuffer(text.data(), Int64(text.size()));
+    return text;
+}
+
+void SetFile(TPYXSkinFiles* AFiles, const UnicodeString& AName, const std::string& AText)
+{
+    TMemoryStream data;
+    data.WriteBuffer(AText.data(), Int64(AText.size()));
+    data.SetPosition(0);
+    AFiles->Add(AName, data.Size(), &data);
+}
+
+// The template with each form of its schema copied nine times: a copy is
+// named after its form, owned by the main form, and has its form's layout.
+std::string TenTimesFormsFrom(const std::string& ATemplate)
+{
+    TMemoryStream in;
+    in.WriteBuffer(ATemplate.data(), Int64(ATemplate.size()));
+    in.SetPosition(0);
+    TPYXSkin skin;
+    if (!SkinManager()->LoadSkin(&in, &skin))
+        return {};
+    TPYXSkinFiles* files = skin.GetFiles();
+    TPYXSkinFile* schemaFile = nullptr;
+    if (!files->Find(u"Schema.xml", schemaFile))
+        return {};
+    std::string schema = FileText(schemaFile);
+    const size_t formsEnd = schema.find("</forms>");
+    const std::string mainName = "ORVOMainForm";
+    std::string copies;
+    for (size_t at = schema.find("<form name=\""); at < formsEnd; at = schema.find("<form name=\"", at + 1)) {
+        const size_t nameStart = at + 12, nameEnd = schema.find('"', nameStart);
+        const size_t end = schema.find("</form>", at) + 7;
+        const std::string name = schema.substr(nameStart, nameEnd - nameStart);
+        TPYXSkinFile* layout = nullptr;
+        if (!files->Find(UnicodeString(name.begin(), name.end()) + u".xml", layout))
+            return {};
+        const std::string layoutText = FileText(layout);
+        std::string rest = schema.substr(nameEnd + 1, end - nameEnd - 1);
+        if (rest.find("master=") == std::string::npos)
+            rest = " master=\"" + mainName + "\"" + rest;
+        for (int copy = 1; copy < 10; ++copy) {
+            const std::string copyName = name + "Copy" + std::to_string(copy);
+            copies += "<form name=\"" + copyName + "\"" + rest + "\n";
+            SetFile(files, UnicodeString(copyName.begin(), copyName.end()) + u".xml", layoutText);
+        }
+    }
+    schema.insert(formsEnd, copies);
+    SetFile(files, u"Schema.xml", schema);
+    TMemoryStream out;
+    FormatClass<TORVOSEProjectFormat>()->Save(&out, &skin);
+    return std::string(static_cast<const char*>(out.Memory()), size_t(out.Size()));
+}
+
 void ReadProject(const std::string& ABytes, TPYXSkin& ASkin)
 {
     TMemoryStream stream;
@@ -197,7 +259,28 @@ void BM_OpenLargeProjectToFirstFrame(benchmark::State& state)
     MeasureOpen(state, bytes);
 }
 
+void BM_OpenTenTimesForms(benchmark::State& state)
+{
+    StartEditorUnits();
+    static const std::string one = TemplateBytes(), ten = TenTimesFormsFrom(one);
+    if (ten.empty()) {
+        state.SkipWithError("the template's forms were not copied");
+        return;
+    }
+    TPYXManager* manager = SkinEngineManager();
+    Integer forms = 0;
+    MeasureTenTimes(
+        state, [&] { OpenProject(one); },
+        [&] {
+            OpenProject(ten);
+            forms = manager->Forms()->Count();
+        },
+        [&] { manager->UnloadSkin(); });
+    state.counters["forms"] = double(forms);
+}
+
 BENCHMARK(BM_OpenTemplateToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_OpenLargeProjectToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenTenTimesForms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

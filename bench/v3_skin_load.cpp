@@ -2,13 +2,15 @@
 // 200 controls each (buttons and sliders in one container per form) into
 // headless windows, beside parsing the same 11 XML documents alone in the
 // same run (counter "vs_xml_parse": how many times the parse alone the
-// whole load takes).
+// whole load takes). BM_LoadSkinTenTimes loads the skin of 100 such forms
+// beside the skin of 10 (counter "ten_vs_one", the goal is at most 1.1).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "bench/BestTime.h"
+#include "bench/TenTimes.h"
 #include "platform/classes/Units.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/headless/HeadlessBackend.h"
@@ -32,10 +34,10 @@ constexpr int Forms = 10, ControlsPerForm = 200, Runs = 5;
 
 std::string FormName(int AIndex) { return "Form" + std::to_string(AIndex); }
 
-std::string SchemaXml()
+std::string SchemaXml(int AForms)
 {
     std::string xml = "<skin><forms>";
-    for (int f = 0; f < Forms; ++f)
+    for (int f = 0; f < AForms; ++f)
         xml += "<form name=\"" + FormName(f) + "\"" + (f ? " master=\"Form0\"" : "") +
                "><properties><property name=\"SizingHitTestAreaWidth\" value=\"4\"/></properties></form>";
     return xml + "</forms></skin>";
@@ -64,20 +66,32 @@ void AddFile(TPYXSkin& ASkin, const UnicodeString& AName, const std::string& ABy
     ASkin.GetFiles()->Add(AName, data.Size(), &data);
 }
 
-void BM_LoadSkinOf10FormsWith200Controls(benchmark::State& state)
+void StartSkinUnits()
 {
     StartUnits({&HeadlessUnit, &FormsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit,
                 &NUXControlsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXFormsPlacementUnit,
                 &PYXManagerUnit});
-    std::vector<std::string> documents{SchemaXml()};
-    TPYXSkin skin;
-    AddFile(skin, u"Schema.xml", documents[0]);
+}
+
+// The skin of AForms forms and its documents, the schema first.
+std::vector<std::string> MakeSkin(int AForms, TPYXSkin& ASkin)
+{
+    std::vector<std::string> documents{SchemaXml(AForms)};
+    AddFile(ASkin, u"Schema.xml", documents[0]);
     const std::string layout = LayoutXml();
-    for (int f = 0; f < Forms; ++f) {
+    for (int f = 0; f < AForms; ++f) {
         documents.push_back(layout);
         const std::string name = FormName(f);
-        AddFile(skin, UnicodeString(name.begin(), name.end()) + u".xml", layout);
+        AddFile(ASkin, UnicodeString(name.begin(), name.end()) + u".xml", layout);
     }
+    return documents;
+}
+
+void BM_LoadSkinOf10FormsWith200Controls(benchmark::State& state)
+{
+    StartSkinUnits();
+    TPYXSkin skin;
+    const std::vector<std::string> documents = MakeSkin(Forms, skin);
     TPYXManager* manager = SkinEngineManager();
 
     const auto parse = [&] {
@@ -106,5 +120,20 @@ void BM_LoadSkinOf10FormsWith200Controls(benchmark::State& state)
 }
 
 BENCHMARK(BM_LoadSkinOf10FormsWith200Controls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadSkinTenTimes(benchmark::State& state)
+{
+    StartSkinUnits();
+    TPYXSkin one, ten;
+    MakeSkin(Forms, one);
+    MakeSkin(Forms * 10, ten);
+    TPYXManager* manager = SkinEngineManager();
+    manager->UnloadSkin();
+    MeasureTenTimes(
+        state, [&] { manager->LoadSkin(&one); }, [&] { manager->LoadSkin(&ten); }, [&] { manager->UnloadSkin(); });
+    StopUnits();
+}
+
+BENCHMARK(BM_LoadSkinTenTimes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs);
 
 } // namespace

@@ -138,9 +138,11 @@ UnicodeString TORVOStringListW::GetName(Integer AIndex) const
 
 UnicodeString TORVOStringListW::GetValue(Integer AIndex) const
 {
-    const UnicodeString line = GetString(AIndex);
+    if (!IsValid(AIndex))
+        return {};
+    const std::u16string_view line = FItems[size_t(AIndex)].Text;
     const size_t at = line.find(NameValueSeparator);
-    return at == UnicodeString::npos ? line : line.substr(at + 1);
+    return UnicodeString(at == std::u16string_view::npos ? line : line.substr(at + 1));
 }
 
 Integer TORVOStringListW::IndexOf(std::u16string_view AText) const
@@ -164,13 +166,13 @@ Integer TORVOStringListW::IndexOfName(std::u16string_view AName)
     const Cardinal hash = NameHashOf(AName);
     for (size_t i = 0; i < FItems.size(); ++i) {
         TItem& item = FItems[i];
-        const std::u16string_view name = NameOfLine(item.Text, NameValueSeparator);
+        // The line's name is looked for only to hash it once or to confirm a hash.
         auto cached = Cardinal(reinterpret_cast<uintptr_t>(item.Data));
         if (cached == 0) {
-            cached = NameHashOf(name);
+            cached = NameHashOf(NameOfLine(item.Text, NameValueSeparator));
             item.Data = reinterpret_cast<void*>(uintptr_t(cached));
         }
-        if (cached == hash && WideSameText(name, AName))
+        if (cached == hash && WideSameText(NameOfLine(item.Text, NameValueSeparator), AName))
             return Integer(i);
     }
     return -1;
@@ -317,8 +319,9 @@ void TORVOIniFileW::ParseText(const char16_t* AText, Integer ALength)
 Integer TORVOIniFileW::FindSection(std::u16string_view AName, TORVOIniFileWSection*& ASection)
 {
     const Cardinal hash = NameHashOf(AName);
+    void** sections = FSections.List();
     for (Integer i = 0; i < FSections.Count(); ++i) {
-        TORVOIniFileWSection* section = Section(i);
+        auto* section = static_cast<TORVOIniFileWSection*>(static_cast<TObject*>(sections[i]));
         if (section->NameHash() == hash && WideSameText(section->Name(), AName)) {
             ASection = section;
             return i;

@@ -88,10 +88,14 @@ bool ShellOpened(const UnicodeString& AFileName, const char16_t* AParameters)
 
 Cardinal ElfHash(std::u16string_view AText, bool AIgnoreCase)
 {
-    UnicodeString text(HashedPart(AText));
-    if (AIgnoreCase)
-        CharUpperBuff(text.data(), text.size());
-    return ElfHashOfUnits(text.data(), Integer(text.size()));
+    const std::u16string_view text = HashedPart(AText);
+    if (!AIgnoreCase)
+        return ElfHashOfUnits(text.data(), Integer(text.size()));
+    // Upper-cased in room of its own: names are looked up by this hash.
+    char16_t upper[HashedLength];
+    std::copy(text.begin(), text.end(), upper);
+    CharUpperBuff(upper, text.size());
+    return ElfHashOfUnits(upper, Integer(text.size()));
 }
 
 Cardinal ElfHashA(std::string_view AText, bool AIgnoreCase)

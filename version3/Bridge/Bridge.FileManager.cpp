@@ -67,9 +67,9 @@ public:
         FPathReceiver->Add(APath, ASkip, ATerminated);
     }
 
-    void AddObject(const UnicodeString& AFileName, bool& ATerminated)
+    void AddObject(const UnicodeString& AFileName, std::optional<Integer> AFileAttrs, bool& ATerminated)
     {
-        FAddObject(AFileName, ATerminated, FAttributes, FReceiver);
+        FAddObject(AFileName, AFileAttrs, ATerminated, FAttributes, FReceiver);
     }
 
 private:
@@ -111,7 +111,14 @@ void AddToBridgedFileManager(const UnicodeString& AFileName, std::optional<Cardi
                              ::TORVOFileManagerExpandAttributes* AAttributes, bool& ATerminated)
 {
     if (auto* bridged = dynamic_cast<TBridgedFilesReceiver*>(AReceiver)) {
-        bridged->AddObject(AFileName, ATerminated);
+        // The shared attributes as this generation's: a folder (the same
+        // bit in both), missing, or 0.
+        std::optional<Integer> attrs;
+        if (AFileAttrs && ::TORVOFileManagerAttrsHelper::IsDirectory(*AFileAttrs))
+            attrs = Integer(::TORVOFileManagerAttrsHelper::DirectoryAttr);
+        else if (AFileAttrs)
+            attrs = *AFileAttrs == ::TORVOFileManagerAttrsHelper::InvalidAttrs ? -1 : 0;
+        bridged->AddObject(AFileName, attrs, ATerminated);
         return;
     }
     AddObjectToFileManager(AFileName, AFileAttrs, AReceiver, AAttributes, ATerminated);

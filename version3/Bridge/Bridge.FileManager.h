@@ -6,6 +6,7 @@
 // this generation's file manager (ORVOSE's is never made).
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/classes/Units.h"
 #include "platform/rtl/Unknown.h"
@@ -60,9 +61,11 @@ private:
     std::unique_ptr<TNative> FNative;
 };
 
-// How an expander hands each object it found back to the file manager.
+// How an expander hands each object it found back to the file manager, with
+// its attributes when the expander knows them (a folder listing's entries),
+// as the file manager reads them: 0x10 for a folder, -1 missing, else 0.
 using TFileManagerAddObjectProc =
-    std::function<void(const UnicodeString& AFileName, bool& ATerminated,
+    std::function<void(const UnicodeString& AFileName, std::optional<Integer> AFileAttrs, bool& ATerminated,
                        TORVOFileManagerExpandAttributes* AExpandAttributes, IORVOFileManagerFilesReceiver* AReceiver)>;
 
 // The shared folder expander (each folder entered once per run, by device

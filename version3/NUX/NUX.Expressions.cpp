@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Common/Common.ExpressionErrors.h"
+#include "Common/Common.SameUnits.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberText.h"
 #include "version3/NUX/NUX.StringsUtils.h"
@@ -456,7 +457,7 @@ void TNUXCustomExpression::Compile(const UnicodeString& AText, bool AOptimize)
         return;
     }
     // Exact texts: quoted text is part of the value.
-    auto found = std::find_if(FCache.begin(), FCache.end(), [&](const TCacheEntry& e) { return e.Text == AText; });
+    auto found = std::find_if(FCache.begin(), FCache.end(), [&](const TCacheEntry& e) { return SameUnits(e.Text, AText); });
     ForgetCurrent();
     if (found == FCache.end()) {
         TElementPtr tree(CompileText(AText, AOptimize));

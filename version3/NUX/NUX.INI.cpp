@@ -433,7 +433,7 @@ void TNUXIniFile::SetSectionData(std::u16string_view ASection, std::u16string_vi
     section->Clear();
     WideSplitLines(AText, [&](std::u16string_view line) {
         if (!line.empty())
-            section->Add(UnicodeString(line));
+            section->AddLine(line);
     });
     Changed();
 }
@@ -463,7 +463,7 @@ void TNUXIniFile::ParseLine(std::u16string_view ALine)
         return;
     }
     if (GetSectionCount() > 0)
-        Section(GetSectionCount() - 1)->Add(UnicodeString(ALine));
+        Section(GetSectionCount() - 1)->AddLine(ALine);
 }
 
 } // namespace v3

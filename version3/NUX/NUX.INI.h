@@ -32,6 +32,8 @@ public:
     Cardinal NameHash();
 
     const UnicodeString& Line(Integer AIndex) const { return FItems[size_t(AIndex)].Text; }
+    // A line of a read text, made once in its place at the end.
+    void AddLine(std::u16string_view ALine) { InsertItem(Count(), TItem{nullptr, nullptr, UnicodeString(ALine)}); }
     // A changed line forgets its key's hash.
     void SetString(Integer AIndex, const UnicodeString& S) override;
     // The first line whose key equals AKey ignoring case, -1 without one.

@@ -140,7 +140,7 @@ void TKUBFileInfoFormatter::Evaluate(const UnicodeString& ATemplate, TKUBCustomF
     FFileNumber = AFileNumber;
     try {
         Compile(ATemplate);
-        AText = EvaluateText();
+        AppendText(AText);
     } catch (const std::exception&) {
         AText.clear();
     }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Common/Common.SameUnits.h"
 #include "platform/rtl/NumberText.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 
@@ -21,25 +22,129 @@ struct TFreeObject {
 };
 using TElementPtr = std::unique_ptr<TNUXExpressionElement, TFreeObject>;
 
-// Appends a part's text; macros and literal text skip the variant.
+void AppendPartText(TNUXExpressionElement* APart, UnicodeString& AText);
+
+// A value's text as VarToStr gives it, a held text appended where it lies.
+void AppendValueText(const Variant& AValue, UnicodeString& AText)
+{
+    if (const UnicodeString* text = AValue.StringIf())
+        AText += *text;
+    else
+        AText += VarToStr(AValue);
+}
+
+// AUse given a buffer kept for the next call, cleared; a call meanwhile
+// (a macro that evaluates a template) finds it in use and gets its own.
+template <class TUse>
+auto WithSpareText(TUse AUse)
+{
+    static thread_local UnicodeString spare;
+    static thread_local bool spareInUse = false;
+    if (spareInUse) {
+        UnicodeString text;
+        return AUse(text);
+    }
+    struct TSpareRelease {
+        ~TSpareRelease() { spareInUse = false; }
+    } release;
+    spareInUse = true;
+    spare.clear();
+    return AUse(spare);
+}
+
+// A macro's text: written straight into an empty text, else through the
+// spare buffer.
+void AppendMacroText(const TNUXFormatStringMacroEvalFunction* AMacro, UnicodeString& AText)
+{
+    if (AText.empty()) {
+        AMacro->WriteText(AText);
+        return;
+    }
+    WithSpareText([&](UnicodeString& AMacroText) {
+        AMacro->WriteText(AMacroText);
+        AText += AMacroText;
+    });
+}
+
+bool IsTrue(const Variant& AValue)
+{
+    switch (AValue.VarType()) {
+    case varUString: return !AValue.StringIf()->empty();
+    case varEmpty:
+    case varNull: return false;
+    case varBoolean: return AValue.AsBoolean();
+    case varDouble: return AValue.AsDouble() != 0;
+    default: return AValue.AsInt64() != 0;
+    }
+}
+
+// The macro a part calls; nullptr for any other part.
+const TNUXFormatStringMacroEvalFunction* MacroOf(TNUXExpressionElement* APart)
+{
+    if (APart->ClassType() != TNUXFormatStringFunction::StaticClass())
+        return nullptr;
+    TNUXExpressionEvalFunction* entry = static_cast<TNUXFormatStringFunction*>(APart)->EvalFunction();
+    return entry->ClassType() == TNUXFormatStringMacroEvalFunction::StaticClass()
+               ? static_cast<TNUXFormatStringMacroEvalFunction*>(entry)
+               : nullptr;
+}
+
+bool PartIsTrue(TNUXExpressionElement* APart)
+{
+    // A macro's value is its text: true when not empty.
+    if (const TNUXFormatStringMacroEvalFunction* macro = MacroOf(APart)) {
+        return WithSpareText([&](UnicodeString& AText) {
+            macro->WriteText(AText);
+            return !AText.empty();
+        });
+    }
+    Variant value;
+    APart->Evaluate(value);
+    return IsTrue(value);
+}
+
+// IF's condition; any error there chooses the else branch.
+bool ConditionOf(TNUXExpressionElements* P)
+{
+    try {
+        return PartIsTrue(P->Items(0));
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+void DoIF(TObject*, TNUXExpressionElements* P, Variant& R) { P->Items(ConditionOf(P) ? 1 : 2)->Evaluate(R); }
+
+// Appends a part's text; macros, literal text and IF's chosen branch skip
+// the variant.
 void AppendPartText(TNUXExpressionElement* APart, UnicodeString& AText)
 {
     if (APart->ClassType() == TNUXExpressionElementConstant::StaticClass()) {
-        AText += VarToStr(static_cast<TNUXExpressionElementConstant*>(APart)->Value());
+        AppendValueText(static_cast<TNUXExpressionElementConstant*>(APart)->Value(), AText);
+        return;
+    }
+    if (APart->ClassType() == TNUXFormatStringConcatenateFunction::StaticClass()) {
+        TNUXExpressionElements* parts = static_cast<TNUXFormatStringConcatenateFunction*>(APart)->Parts();
+        for (Integer i = 0; i < parts->Count(); ++i)
+            AppendPartText(parts->Items(i), AText);
         return;
     }
     if (APart->ClassType() == TNUXFormatStringFunction::StaticClass()) {
-        TNUXExpressionEvalFunction* entry = static_cast<TNUXFormatStringFunction*>(APart)->EvalFunction();
+        auto* call = static_cast<TNUXFormatStringFunction*>(APart);
+        TNUXExpressionEvalFunction* entry = call->EvalFunction();
         if (entry->ClassType() == TNUXFormatStringMacroEvalFunction::StaticClass()) {
-            UnicodeString text;
-            static_cast<TNUXFormatStringMacroEvalFunction*>(entry)->WriteText(text);
-            AText += text;
+            AppendMacroText(static_cast<TNUXFormatStringMacroEvalFunction*>(entry), AText);
+            return;
+        }
+        if (entry->EvalProc() == &DoIF) {
+            TNUXExpressionElements* P = call->Params();
+            AppendPartText(P->Items(ConditionOf(P) ? 1 : 2), AText);
             return;
         }
     }
     Variant value;
     APart->Evaluate(value);
-    AText += VarToStr(value);
+    AppendValueText(value, AText);
 }
 
 UnicodeString TextOf(TNUXExpressionElements* P, Integer AIndex)
@@ -56,18 +161,6 @@ Integer IntegerOf(TNUXExpressionElements* P, Integer AIndex)
     return TryStrToInt(WideTrim(TextOf(P, AIndex)), value) ? value : 0;
 }
 
-bool IsTrue(const Variant& AValue)
-{
-    switch (AValue.VarType()) {
-    case varUString: return !VarToStr(AValue).empty();
-    case varEmpty:
-    case varNull: return false;
-    case varBoolean: return AValue.AsBoolean();
-    case varDouble: return AValue.AsDouble() != 0;
-    default: return AValue.AsInt64() != 0;
-    }
-}
-
 void DoCaps(TObject*, TNUXExpressionElements* P, Variant& R) { R = WideCapitalize(TextOf(P, 0)); }
 void DoLow(TObject*, TNUXExpressionElements* P, Variant& R) { R = WideLowerCase(TextOf(P, 0)); }
 void DoUp(TObject*, TNUXExpressionElements* P, Variant& R) { R = WideUpperCase(TextOf(P, 0)); }
@@ -78,17 +171,6 @@ void DoChar(TObject*, TNUXExpressionElements* P, Variant& R)
 }
 
 void DoLength(TObject*, TNUXExpressionElements* P, Variant& R) { R = Integer(TextOf(P, 0).size()); }
-
-void DoIF(TObject*, TNUXExpressionElements* P, Variant& R)
-{
-    bool condition;
-    try {
-        condition = IsTrue(P->Value(0));
-    } catch (const Exception&) {
-        condition = false;
-    }
-    P->Items(condition ? 1 : 2)->Evaluate(R);
-}
 
 // The branch the comparison of the first two arguments chooses; any error
 // there chooses the else branch.
@@ -283,7 +365,7 @@ TNUXCustomExpressionCompiler* TNUXFormatString::CreateCompiler() { return New<TN
 
 void TNUXFormatString::Compile(const UnicodeString& ATemplate)
 {
-    if (FHasTemplate && ATemplate == FTemplate)
+    if (FHasTemplate && SameUnits(ATemplate, FTemplate))
         return;
     FTemplate = ATemplate;
     FHasTemplate = false;
@@ -306,20 +388,20 @@ void TNUXFormatString::Evaluate(const UnicodeString& ATemplate, Variant& AResult
         AResult = FTemplate;
 }
 
-UnicodeString TNUXFormatString::EvaluateText()
+void TNUXFormatString::AppendText(UnicodeString& AText)
 {
     TNUXExpressionElement* tree = Current();
-    if (!tree)
-        return FTemplate;
-    UnicodeString text;
+    if (!tree) {
+        AText += FTemplate;
+        return;
+    }
     if (tree->ClassType() == TNUXFormatStringConcatenateFunction::StaticClass()) {
         TNUXExpressionElements* parts = static_cast<TNUXFormatStringConcatenateFunction*>(tree)->Parts();
         for (Integer i = 0; i < parts->Count(); ++i)
-            AppendPartText(parts->Items(i), text);
+            AppendPartText(parts->Items(i), AText);
     } else {
-        AppendPartText(tree, text);
+        AppendPartText(tree, AText);
     }
-    return text;
 }
 
 UnicodeString TNUXFormatString::ToString() const

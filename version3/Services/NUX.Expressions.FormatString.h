@@ -93,8 +93,8 @@ public:
     void Compile(const UnicodeString& ATemplate);
     // The template's value; the template itself when it has no tree.
     void Evaluate(const UnicodeString& ATemplate, Variant& AResult);
-    // The value of the template compiled last, as text.
-    UnicodeString EvaluateText();
+    // Appends the value of the template compiled last, as text.
+    void AppendText(UnicodeString& AText);
     UnicodeString ToString() const override;
 
     void RegisterMacro(const UnicodeString& AName, TNUXFormatStringMacroProc AMacroProc, TObject* AData);

@@ -64,9 +64,10 @@ TORVOFileManager::TORVOFileManager()
     : FCache(New<TORVOFileInfoCache>()), FKnownFormats(New<TORVOFileManagerKnownFormats>()),
       FVirtualFiles(New<TORVOVirtualFileCacheList>())
 {
-    auto add = [this](const UnicodeString& AName, bool& ATerminated, TORVOFileManagerExpandAttributes* AAttributes,
-                      IORVOFileManagerFilesReceiver* AReceiver) {
-        AddObject(AName, nullptr, ATerminated, AAttributes, AReceiver);
+    auto add = [this](const UnicodeString& AName, std::optional<Integer> AFileAttrs, bool& ATerminated,
+                      TORVOFileManagerExpandAttributes* AAttributes, IORVOFileManagerFilesReceiver* AReceiver) {
+        AddObject(AName, AFileAttrs ? *AFileAttrs : TORVOFileManagerAttrsHelper::Get(AName), nullptr, ATerminated,
+                  AAttributes, AReceiver);
     };
     FExtensions.Add(FileManagerDirectoryExpander(add).Get());
     FExtensions.Add(FileManagerShortcutExpander(add).Get());
@@ -369,20 +370,27 @@ void TORVOFileManager::AddObject(const UnicodeString& AFileName, IUnknown* AInfo
                                  TORVOFileManagerExpandAttributes* AAttributes,
                                  IORVOFileManagerFilesReceiver* AReceiver)
 {
+    if (AReceiver)
+        AddObject(AFileName, TORVOFileManagerAttrsHelper::Get(AFileName), AInfo, ATerminated, AAttributes, AReceiver);
+}
+
+void TORVOFileManager::AddObject(const UnicodeString& AFileName, Integer AAttrs, IUnknown* AInfo, bool& ATerminated,
+                                 TORVOFileManagerExpandAttributes* AAttributes,
+                                 IORVOFileManagerFilesReceiver* AReceiver)
+{
     if (!AReceiver)
         return;
-    const Integer attrs = TORVOFileManagerAttrsHelper::Get(AFileName);
     bool expanded = false;
     try {
         TComPtr<IORVOFileContainer> container;
-        if (ExpandContainer(AFileName, attrs, AAttributes, container)) {
+        if (ExpandContainer(AFileName, AAttrs, AAttributes, container)) {
             FVirtualFiles->Add(container.Get());
             for (Integer i = 0; i < container->GetCount() && !ATerminated; ++i)
                 AReceiver->Add(container->GetName(i), nullptr, ATerminated);
             expanded = true;
         } else
             for (const auto& expander : Extensions<IORVOFileManagerObjectExpander>(false))
-                if (expander->Expand(AFileName, attrs, ATerminated, AAttributes, AReceiver) || ATerminated) {
+                if (expander->Expand(AFileName, AAttrs, ATerminated, AAttributes, AReceiver) || ATerminated) {
                     expanded = true;
                     break;
                 }

@@ -119,6 +119,9 @@ public:
     // Adding to playlists.
     void AddObject(const UnicodeString& AFileName, IUnknown* AInfo, bool& ATerminated,
                    TORVOFileManagerExpandAttributes* AAttributes, IORVOFileManagerFilesReceiver* AReceiver);
+    // The same with the file's attributes known (TORVOFileManagerAttrsHelper::Get's).
+    void AddObject(const UnicodeString& AFileName, Integer AAttrs, IUnknown* AInfo, bool& ATerminated,
+                   TORVOFileManagerExpandAttributes* AAttributes, IORVOFileManagerFilesReceiver* AReceiver);
     // Each entry with the IKUBFileInfo its interface answers; stops when
     // terminated.
     void AddObjects(TNUXStringList* AList, IORVOFileManagerFilesReceiver* AReceiver,

@@ -37,22 +37,30 @@ struct TAdder {
 
     TAdder()
     {
-        auto add = [this](const UnicodeString& AName, bool& ATerminated, TORVOFileManagerExpandAttributes* AAttributes,
-                          IORVOFileManagerFilesReceiver* AReceiver) { Add(AName, ATerminated, AAttributes, AReceiver); };
+        auto add = [this](const UnicodeString& AName, std::optional<Integer> AFileAttrs, bool& ATerminated,
+                          TORVOFileManagerExpandAttributes* AAttributes, IORVOFileManagerFilesReceiver* AReceiver) {
+            Add(AName, AFileAttrs, ATerminated, AAttributes, AReceiver);
+        };
         Folders = FileManagerDirectoryExpander(add);
         Shortcuts = FileManagerShortcutExpander(add);
     }
 
-    void Add(const UnicodeString& AName, bool& ATerminated, TORVOFileManagerExpandAttributes* AAttributes,
-             IORVOFileManagerFilesReceiver* AReceiver)
+    // Attributes handed over are the ones the file's stat gives.
+    void Add(const UnicodeString& AName, std::optional<Integer> AFileAttrs, bool& ATerminated,
+             TORVOFileManagerExpandAttributes* AAttributes, IORVOFileManagerFilesReceiver* AReceiver)
     {
         Added.push_back(StringToUtf8(AName));
         struct stat st {};
         const Integer attrs = stat(StringToUtf8(AName).c_str(), &st) != 0 ? -1 : S_ISDIR(st.st_mode) ? 0x10 : 0;
+        if (AFileAttrs) {
+            ++HandedAttrs;
+            EXPECT_EQ(*AFileAttrs, attrs) << StringToUtf8(AName);
+        }
         if (!Folders->Expand(AName, attrs, ATerminated, AAttributes, AReceiver) &&
             !Shortcuts->Expand(AName, attrs, ATerminated, AAttributes, AReceiver))
             AReceiver->Add(AName, nullptr, ATerminated);
     }
+    int HandedAttrs = 0;
 };
 
 class V3BridgeFileManagerTest : public ::testing::Test {
@@ -89,7 +97,7 @@ TEST_F(V3BridgeFileManagerTest, ExpandersFeedThisGenerationsAddingAndEachFileArr
     attributes.Add(u"Recursive", true);
     attributes.Add(u"SortChildren", true);
     bool terminated = false;
-    adder.Add(root.Path("Music"), terminated, &attributes, receiver.Get());
+    adder.Add(root.Path("Music"), std::nullopt, terminated, &attributes, receiver.Get());
 
     const std::string music = root.Native("Music/");
     EXPECT_EQ(receiver->Files, (std::map<std::string, int>{{music + "a.mp3", 1},
@@ -98,6 +106,8 @@ TEST_F(V3BridgeFileManagerTest, ExpandersFeedThisGenerationsAddingAndEachFileArr
     EXPECT_EQ(std::count(receiver->Paths.begin(), receiver->Paths.end(), music), 1);
     EXPECT_FALSE(terminated);
     EXPECT_FALSE(FileManagerAssigned());
+    // The listing's files came with their attributes: no stat of their own.
+    EXPECT_GE(adder.HandedAttrs, 3);
 }
 
 TEST_F(V3BridgeFileManagerTest, ExpanderTakesOnlyWhatItKnows)

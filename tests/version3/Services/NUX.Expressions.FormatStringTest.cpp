@@ -86,6 +86,52 @@ TEST(V3FormatStringTest, TemplatesEvaluateToTheirTexts)
         EXPECT_EQ(format->Run(c.Template), UnicodeString(c.Expected)) << StringToUtf8(c.Template);
 }
 
+// A macro that evaluates a template of its own while the text it belongs
+// to is being written.
+void NestedTemplate(TObject*, UnicodeString& AResult)
+{
+    TFormatPtr inner = NewFormat();
+    inner->Compile(u"<%R|%T>");
+    AResult.clear();
+    inner->AppendText(AResult);
+}
+
+// The text path that the record formatter takes gives each template its
+// value's text: macros first, amid text, in IF's branches and condition,
+// and nested in one another's evaluation.
+TEST(V3FormatStringTest, TheTextPathGivesTheValuesText)
+{
+    const struct {
+        const char16_t* Template;
+        const char16_t* Expected;
+    } cases[] = {
+        {u"%IF(%R,%R - %T,%T)", u"Artist - Title"},
+        {u"%T", u"Title"},
+        {u"100%", u"100%"},
+        {u"[%R]{%T}", u"[Artist]{Title}"},
+        {u"%IF(%IF(,x,),%T,%R)", u"Artist"},
+        {u"%Up(%R)-%Low(%T)", u"ARTIST-title"},
+        {u"x%N y%IF(%N,%T%N,n)", u"x<Artist|Title> yTitle<Artist|Title>"},
+        {u"%N%N", u"<Artist|Title><Artist|Title>"},
+    };
+    TFormatPtr format = NewFormat();
+    format->RegisterMacro(u"N", &NestedTemplate, nullptr);
+    for (const auto& c : cases) {
+        format->Compile(c.Template);
+        UnicodeString text = u"kept ";
+        format->AppendText(text);
+        EXPECT_EQ(text, u"kept " + UnicodeString(c.Expected)) << StringToUtf8(c.Template);
+        text.clear();
+        format->AppendText(text);
+        EXPECT_EQ(text, format->Run(c.Template)) << StringToUtf8(c.Template);
+    }
+    format->FArtist.clear();
+    format->Compile(u"%IF(%R,%R - %T,%T)");
+    UnicodeString text;
+    format->AppendText(text);
+    EXPECT_EQ(text, u"Title");
+}
+
 TEST(V3FormatStringTest, AnEmptyArtistGivesTheTitleAlone)
 {
     TFormatPtr format = NewFormat();
