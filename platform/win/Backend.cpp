@@ -189,7 +189,9 @@ void SyncNative(TWnd& root)
     // The state first: a maximized window's place is the window manager's.
     root.Native->SetState(StateOf(root));
     root.Native->SetBounds(NativeBounds(root));
-    root.Native->SetVisible(shown);
+    // Redraw turned off takes the visible bit only: the window stays on the
+    // screen, and keeps the keyboard.
+    root.Native->SetVisible(shown || root.RedrawOff);
     if (shown && !root.Surface && EnsureSurface(root))
         return; // new pixels: the window paints them
     if (shown && root.LayeredContent)

@@ -215,9 +215,7 @@ protected:
 
 } // namespace
 
-// Disabled until the windows it finds at fault are mended (and its run fits
-// the entry's timeout); run by hand with --gtest_also_run_disabled_tests.
-TEST_F(ORVOSECensusX11Test, DISABLED_EveryCommandRunsAndEveryWindowItOpensPassesTheDialogChecks)
+TEST_F(ORVOSECensusX11Test, EveryCommandRunsAndEveryWindowItOpensPassesTheDialogChecks)
 {
     const fs::path player = Folder / "player.sh";
     std::ofstream(player) << "#!/bin/sh\nexit 0\n";

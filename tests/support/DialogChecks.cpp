@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -13,6 +14,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 #include "tests/support/EndToEndInput.h"
+#include "tests/support/X11TestSupport.h"
 
 namespace {
 
@@ -467,6 +469,11 @@ void QueueShownChecks(TDialogCheckQueue& AQueue, const TDialogCheckSubject& ASub
         if (settled->second < 10 && ++ARun->Waits < MaxWaits)
             return false;
         ARun->Waits = 0;
+        std::string shot = ASubject.Name + "-144dpi";
+        for (char& c : shot)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+                c = '_';
+        X11Screenshot(shot.c_str());
         CheckDialogLayout(form, ASubject, *AReport);
         form->ScaleForPPI(96);
         return true;

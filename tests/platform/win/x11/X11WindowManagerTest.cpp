@@ -333,6 +333,35 @@ TEST_P(X11WindowManagerTest, AWindowTakingPerPixelAlphaKeepsTheKeyboard)
     EXPECT_EQ(other.Count(WM_ACTIVATE), activations);
 }
 
+// Redraw off while a window is rescaled takes only its visible bit: it stays
+// on the screen with the keyboard, as a dialog shown by a command must.
+TEST_P(X11WindowManagerTest, AWindowResizedWithRedrawOffStaysShownWithTheKeyboard)
+{
+    TProbe main(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300}, 0, RGB(0, 0, 255));
+    TProbe dialog(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{500, 150, 700, 300}, 0, RGB(0, 255, 0));
+    const Window mainXid = Shown(main.Handle), xid = Shown(dialog.Handle);
+    ASSERT_TRUE(Viewable(mainXid) && Viewable(xid));
+    auto focused = [](Window w) {
+        Window focus;
+        int revert;
+        XGetInputFocus(gPeer, &focus, &revert);
+        return focus == w;
+    };
+    SetForegroundWindow(dialog.Handle);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == dialog.Handle && focused(xid); }));
+    SendMessage(dialog.Handle, WM_SETREDRAW, 0, 0);
+    SetWindowPos(dialog.Handle, 0, 500, 150, 300, 225, SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpPending();
+    EXPECT_TRUE(Viewable(xid)) << "still on the screen while it does not paint";
+    SendMessage(dialog.Handle, WM_SETREDRAW, 1, 0);
+    XSync(gPeer, False);
+    PumpPending();
+    EXPECT_EQ(X11WindowOf(dialog.Handle), xid);
+    EXPECT_TRUE(Viewable(xid));
+    EXPECT_TRUE(focused(xid)) << "the keyboard stayed with it";
+    EXPECT_EQ(GetActiveWindow(), dialog.Handle);
+}
+
 TEST_P(X11WindowManagerTest, ConfigureEventsOfAReparentedWindowGiveItsOwnPlace)
 {
     TProbe window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{200, 150, 500, 350}, 0, RGB(255, 0, 0));
