@@ -26,17 +26,12 @@ struct TOlderFixture {
     TPYXSkinVersion Version;
     // The 76-byte header names the skin.
     bool HeaderName;
-    // The fixtures of 3.00.0 and 2.60 keep their main layout under the later
-    // name "MainFrame", which their converters do not read: their main form
-    // is listed but has no layout.
-    bool MainFormLayout;
 };
 
 const TOlderFixture OlderFixtures[] = {
-    {"skin-v2.ovk3", {300, 5}, false, true},  {"skin-v1.ovk3", {300, 4}, false, true},
-    {"skin-v1-bitmaps.ovk3", {300, 4}, false, true}, {"skin-p33.ovk3", {300, 3}, false, true},
-    {"skin-p32.ovk3", {300, 2}, false, true}, {"skin-p30.ovk2", {300, 0}, true, false},
-    {"skin-p3.ovk2", {260, 0}, true, false},  {"skin-p2.ovk2", {211, 0}, true, true},
+    {"skin-v2.ovk3", {300, 5}, false},  {"skin-v1.ovk3", {300, 4}, false},  {"skin-v1-bitmaps.ovk3", {300, 4}, false},
+    {"skin-p33.ovk3", {300, 3}, false}, {"skin-p32.ovk3", {300, 2}, false}, {"skin-p30.ovk2", {300, 0}, true},
+    {"skin-p3.ovk2", {260, 0}, true},   {"skin-p2.ovk2", {211, 0}, true},
 };
 
 // The schema lists the main form first; true when the old layout's items
@@ -118,7 +113,8 @@ TEST_F(PYXOlderSkinsTest, EveryOlderSkinOpensAtTheCurrentVersionWithItsMainForm)
         TPYXSkinFile* file;
         EXPECT_FALSE(skin.GetFiles()->Find(u"Main.ini", file)) << "the INI skin is converted";
         EXPECT_FALSE(skin.GetFiles()->Find(u"MainFrame.xml", file)) << "so is its old layout";
-        EXPECT_EQ(MainFormLaidOut(skin), fixture.MainFormLayout);
+        // Those of 3.00.0 and 2.60 keep it under the later name "MainFrame".
+        EXPECT_TRUE(MainFormLaidOut(skin)) << "the old layout stands in the main form";
         for (Integer i = 0; i < skin.GetFiles()->Count(); ++i)
             EXPECT_NE(ExtractFileExt(skin.GetFiles()->GetItem(i)->Name()), u".img");
 
