@@ -215,7 +215,8 @@ TEST_F(ORVOSEEndToEndDesignerX11Test, TheOptionsWindowFollowsTheOpenProjectAndWr
         X11Screenshot("orvo3se-options-second-project");
         return true;
     });
-    AnswerQuestion("No", u"No");
+    // The language chosen above asks in Russian.
+    AnswerQuestion("No", u"Нет");
     RunProgram(first);
 }
 
