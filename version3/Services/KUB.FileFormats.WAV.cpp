@@ -1,6 +1,7 @@
 #include "version3/Services/KUB.FileFormats.WAV.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Common/Common.Bytes.h"
 #include "Common/Common.WaveFormats.h"
@@ -119,7 +120,10 @@ void TKUBWaveParser::ReadStreamInfo(TStream* AStream, const TKUBWaveFormat& AFor
     AStreamInfo.SetBitDepth(AFormat.BitsPerSample, AFormat.FormatTag == 3);
     AStreamInfo.Codec = u"WAVE (" + FormatName(AFormat.FormatTag) + u")";
     if (AFormat.BytesPerSecond > 0) {
-        AStreamInfo.Duration = Cardinal(double(AStreamInfo.Size) / AFormat.BytesPerSecond * 1000);
+        // A rate far below the data's size would give more milliseconds than
+        // the duration holds.
+        const double milliseconds = double(AStreamInfo.Size) / AFormat.BytesPerSecond * 1000;
+        AStreamInfo.Duration = Cardinal(std::min(milliseconds, double(std::numeric_limits<Cardinal>::max())));
         TKUBStreamInfoUtils::CalcBitrate(AStreamInfo);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/rtl/Exceptions.h"
 
 #include "tests/support/TestData.h"
@@ -69,6 +71,11 @@ TEST(V3WaveParserTest, FormatsAndSizes)
         EXPECT_EQ(info.BitDepth, c.BitDepth) << c.What;
         EXPECT_EQ(info.Codec, c.Codec) << c.What;
     }
+    // A rate of one byte a second under 5 MB of data: the longest duration
+    // there is, not a number past it (the bit rate of 0 then refuses it).
+    TKUBStreamInfo slow;
+    Parse(Riff(Format(1, 1, 1, 8) + "data" + LE32(0xFFFFFFFF) + std::string(5000000, '\0')), slow);
+    EXPECT_EQ(slow.Duration, std::numeric_limits<Cardinal>::max());
     struct Refused {
         const char* What;
         std::string Bytes;
