@@ -5,7 +5,6 @@
 #include "platform/gfx/Region.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/vcl/Menus.h"
-#include "platform/win/Input.h"
 #include "platform/win/Layered.h"
 #include "platform/win/MessageCore.h"
 
@@ -107,20 +106,24 @@ void TORVOSEDesignDesktopFormGuideline::StartDrag(const TPoint& AScreenPoint)
     if (!FHintWindow)
         FHintWindow = New<THintWindow>(nullptr);
     SetMouseCapture(true);
-    ShowPositionHint();
+    ShowPositionHint(AScreenPoint);
 }
 
-void TORVOSEDesignDesktopFormGuideline::ShowPositionHint()
+void TORVOSEDesignDesktopFormGuideline::DragTo(const TPoint& AScreenPoint)
+{
+    SetPosition(FCapturePosition + (FKind == sbHorizontal ? AScreenPoint.Y - FCapturePoint.Y
+                                                          : AScreenPoint.X - FCapturePoint.X));
+}
+
+void TORVOSEDesignDesktopFormGuideline::ShowPositionHint(const TPoint& ACursor)
 {
     if (!FHintWindow || !Parent())
         return;
     const UnicodeString text = IntToStr(PositionRelative()) + u" px";
     TRect r = FHintWindow->CalcHintRect(200, text, nullptr);
-    POINT cursor{};
-    GetCursorPos(&cursor);
     const TPoint line = Parent()->ClientToScreen({Left() + 1, Top() + 1});
-    const TPoint at = FKind == sbHorizontal ? TPoint{cursor.x - r.Width() - 4, line.Y - r.Height() - 4}
-                                            : TPoint{line.X - r.Width() - 4, cursor.y - r.Height() - 4};
+    const TPoint at = FKind == sbHorizontal ? TPoint{ACursor.X - r.Width() - 4, line.Y - r.Height() - 4}
+                                            : TPoint{line.X - r.Width() - 4, ACursor.Y - r.Height() - 4};
     r = {at.X, at.Y, at.X + r.Width(), at.Y + r.Height()};
     FHintWindow->ActivateHint(r, text);
 }
@@ -146,8 +149,8 @@ void TORVOSEDesignDesktopFormGuideline::MouseMove(TShiftState Shift, Integer X, 
     if (!DragActive() || !MouseCapture())
         return;
     const TPoint p = ClientToScreen({X, Y});
-    SetPosition(FCapturePosition + (FKind == sbHorizontal ? p.Y - FCapturePoint.Y : p.X - FCapturePoint.X));
-    ShowPositionHint();
+    DragTo(p);
+    ShowPositionHint(p);
     if (Parent())
         Parent()->Update();
 }
@@ -155,8 +158,12 @@ void TORVOSEDesignDesktopFormGuideline::MouseMove(TShiftState Shift, Integer X, 
 void TORVOSEDesignDesktopFormGuideline::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     TCustomControl::MouseUp(Button, Shift, X, Y);
-    if (Button == mbLeft && DragActive())
-        EndDrag();
+    if (Button != mbLeft || !DragActive())
+        return;
+    // The moves of a quick drag may have reached the window under the
+    // pointer before the capture: the release says where the drag ended.
+    DragTo(ClientToScreen({X, Y}));
+    EndDrag();
 }
 
 void TORVOSEDesignDesktopFormGuideline::DoContextPopup(const TPoint& MousePos, bool& Handled)

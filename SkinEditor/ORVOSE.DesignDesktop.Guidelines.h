@@ -75,9 +75,11 @@ protected:
     void DoContextPopup(const TPoint& MousePos, bool& Handled) override;
 
 private:
+    // Position at the press position plus the pointer's move since the press.
+    void DragTo(const TPoint& AScreenPoint);
     void EndDrag();
     void UpdateShape();
-    void ShowPositionHint();
+    void ShowPositionHint(const TPoint& ACursor);
 
     TPoint FCapturePoint;
     Integer FCapturePosition = 0;

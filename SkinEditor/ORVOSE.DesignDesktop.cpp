@@ -642,7 +642,7 @@ void TORVOSEDesignDesktop::UpdateRulers()
 void TORVOSEDesignDesktop::RulerWndProc(TORVOSERuler* ARuler, const TWndMethod& ASavedProc, TMessage& Message)
 {
     if (Message.Msg == WM_LBUTTONDOWN) {
-        const TPoint screen = DesktopCursorPos();
+        const TPoint screen = MessageScreenPoint(Message, ARuler);
         const TPoint p = ScreenToClient(screen);
         const TPoint scroll = ScrollPosition();
         TORVOSEDesignDesktopFormGuidelines* guidelines = CurrentFormGuidelines();
@@ -936,11 +936,13 @@ void TORVOSEDesignDesktop::WndProc(TMessage& Message)
         return;
     case WM_LBUTTONDOWN:
         // Presses beside a guideline's line, passed on by the skin windows.
-        if (TORVOSEDesignDesktopFormGuidelines* guidelines = CurrentFormGuidelines(); guidelines && guidelines->Visible())
-            if (TORVOSEDesignDesktopFormGuideline* guideline = guidelines->HitTest(ScreenToClient(DesktopCursorPos()))) {
-                guideline->StartDrag(DesktopCursorPos());
+        if (TORVOSEDesignDesktopFormGuidelines* guidelines = CurrentFormGuidelines(); guidelines && guidelines->Visible()) {
+            const TPoint press = MessageScreenPoint(Message, this);
+            if (TORVOSEDesignDesktopFormGuideline* guideline = guidelines->HitTest(ScreenToClient(press))) {
+                guideline->StartDrag(press);
                 return;
             }
+        }
         break;
     case WM_SETCURSOR:
         // Beside a guideline's line the mouse is the desktop's, which drags it.

@@ -451,4 +451,92 @@ TEST_F(ORVOSEDesignerWalkX11Test, AutoPopulateRunsOverEveryTemplateAndASavedProj
     RunProgram();
 }
 
+// A guideline follows the pointer's offset from the press, however quickly
+// the drag starts: X11 may deliver the press once the pointer has moved on.
+// Out of the horizontal ruler the line lands where the button is let go; a
+// guideline picked beside its line keeps that pixel's distance to it.
+TEST_F(ORVOSEDesignerWalkX11Test, AGuidelineDraggedAtAnyPaceLandsAtTheOffsetFromThePress)
+{
+    struct TCase {
+        const char* Name;
+        bool FromRuler;
+        bool Fast; // one big move straight after the press
+    };
+    const TCase cases[] = {
+        {"out of the ruler at a person's pace", true, false},
+        {"out of the ruler in one quick move", true, true},
+        {"picked beside its line at a person's pace", false, false},
+        {"picked beside its line in one quick move", false, true},
+    };
+    MakeMainWindow();
+    Step("the template's project shows", [&] { return ProjectShown() && Main->DesignDesktop->CurrentFormGuidelines(); });
+    auto guidelines = [this] { return Main->DesignDesktop->CurrentFormGuidelines(); };
+    for (const TCase& c : cases) {
+        const std::string name = c.Name;
+        auto press = std::make_shared<TPoint>();
+        auto release = std::make_shared<TPoint>();
+        auto count = std::make_shared<Integer>();
+        Step(name + ": pointer there", [this, c, press, release, count, guidelines] {
+            TORVOSEDesignDesktop* desktop = Main->DesignDesktop;
+            const TPoint origin = desktop->ClientToScreen({0, 0});
+            if (c.FromRuler) {
+                TORVOSERuler* ruler = desktop->RulerHorz();
+                *press = ruler->ClientToScreen({ruler->ClientWidth() / 2, ruler->ClientHeight() / 2});
+                *release = {press->X, origin.Y + 120};
+            } else {
+                // Beside the line: the row above it, which the desktop takes.
+                TORVOSEDesignDesktopFormGuideline* line = guidelines()->Add(60, sbHorizontal);
+                *press = {origin.X + desktop->ClientWidth() / 2, origin.Y + line->LineCoordinate() - 1};
+                *release = {press->X, press->Y + 90};
+            }
+            *count = guidelines()->Count();
+            E2EPointerMoveTo(press->X, press->Y);
+            return true;
+        });
+        Step(name + ": press", [c, press, release] {
+            E2EPointerButton(true);
+            if (c.Fast)
+                E2EPointerMoveTo(release->X, release->Y);
+            return true;
+        });
+        if (!c.Fast)
+            for (Integer part = 1; part <= 3; ++part)
+                Step(name + ": move " + std::to_string(part), [press, release, part] {
+                    E2EPointerMoveTo(press->X, press->Y + (release->Y - press->Y) * part / 3);
+                    return true;
+                });
+        // The program has the moves once its own connection finds the
+        // pointer there; the idle passes before the next step take them.
+        Step(name + ": the moves seen", [release] {
+            POINT p{};
+            GetCursorPos(&p);
+            return p.x == release->X && p.y == release->Y;
+        });
+        Release(name + ": release");
+        Step(name + ": the line where the offset puts it", [this, c, press, release, count, guidelines] {
+            if (GetKeyState(VK_LBUTTON) < 0 || GetCapture())
+                return false; // the release is still on its way
+            const Integer added = c.FromRuler ? 1 : 0;
+            EXPECT_EQ(guidelines()->Count(), *count + added);
+            if (guidelines()->Count() == 0)
+                return true;
+            TORVOSEDesignDesktopFormGuideline* line = guidelines()->Items(guidelines()->Count() - 1);
+            EXPECT_FALSE(line->DragActive());
+            const Integer releaseY = Main->DesignDesktop->ScreenToClient(*release).Y;
+            // From the ruler the line is under the pointer; beside it, a row below.
+            EXPECT_EQ(line->LineCoordinate(), releaseY + (c.FromRuler ? 0 : 1))
+                << "pressed at " << press->Y << ", released at " << release->Y;
+            X11Screenshot(("orvose-walk-guideline-" + std::string(c.Fast ? "quick-" : "slow-") +
+                           (c.FromRuler ? "ruler" : "beside")).c_str());
+            return true;
+        });
+    }
+    Step("close", [&] {
+        Main->ProjectManager()->New();
+        Main->Close();
+        return true;
+    });
+    RunProgram();
+}
+
 } // namespace
