@@ -8,6 +8,7 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/NumberText.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/StringUtils.h"
 
@@ -331,7 +332,13 @@ UnicodeString ReadActionTextEx(std::u16string_view AName, std::u16string_view AS
     return ReadActionText(UnicodeString(AName) + u"." + UnicodeString(ASuffix));
 }
 
+UnicodeString ReadPlayerMessage(Integer AIndex)
+{
+    const UnicodeString key = IntToStr(AIndex);
+    return ReadLocalizedString(u"PlayerMSG", key, ReadLocalizedString(u"MSG", key, {}));
+}
+
 UnicodeString FormatStateSuffix(bool AState)
 {
-    return u" [" + ReadLocalizedMessagePart(17, AState ? 1 : 0) + u"]";
+    return u" [" + ExtractTextVariant(ReadPlayerMessage(17), AState ? 1 : 0) + u"]";
 }

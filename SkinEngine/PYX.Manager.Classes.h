@@ -150,5 +150,9 @@ UnicodeString ExpandSkinCustomText(const UnicodeString& AText);
 // Section "Actions" of the current language.
 UnicodeString ReadActionText(std::u16string_view AKey);
 UnicodeString ReadActionTextEx(std::u16string_view AName, std::u16string_view ASuffix);
-// " [" + the state's part of message 17 + "]".
+// The player's message N. An editor's language file holds the editor's own
+// text in "MSG" where the editor and the player read one number with two
+// meanings, and the player's in "PlayerMSG"; the player's file has "MSG" only.
+UnicodeString ReadPlayerMessage(Integer AIndex);
+// " [" + the state's part of the player's message 17 + "]".
 UnicodeString FormatStateSuffix(bool AState);

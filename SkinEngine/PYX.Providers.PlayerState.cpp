@@ -4,6 +4,7 @@
 
 #include "Core/ORVO.Core.h"
 #include "NUX/Graphics/NUX.MUI.h"
+#include "SkinEngine/PYX.Manager.Classes.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/NumberText.h"
 
@@ -135,7 +136,7 @@ Single TPYXProviderVolume::PositionToProgress(Single APosition)
 
 UnicodeString TPYXProviderVolume::GetPositionText(Single APosition)
 {
-    return ReadLocalizedMessage(10) + u" " + IntToStr(Integer(std::trunc(PositionToProgress(APosition)))) + u"%";
+    return ReadPlayerMessage(10) + u" " + IntToStr(Integer(std::trunc(PositionToProgress(APosition)))) + u"%";
 }
 
 Single TPYXProviderVolume::GetProgress() { return FMute ? 0.0f : TPYXProviderSlider::GetProgress(); }

@@ -266,6 +266,8 @@ void TORVOSEScriptEditorForm::CreateControls()
     lbAutoCompleteNotes->SetAnchors({akLeft, akRight, akBottom});
     lbValidationStatus = New<TNUXValidationLabel>(this);
     lbValidationStatus->SetName(u"lbValidationStatus");
+    // The compiler's status, no text of the language: not the name either.
+    lbValidationStatus->SetCaption({});
     ORVOSEPlaceControl(lbValidationStatus, client, 8, H - 62, W - 16, 22);
     lbValidationStatus->SetAnchors({akLeft, akRight, akBottom});
 

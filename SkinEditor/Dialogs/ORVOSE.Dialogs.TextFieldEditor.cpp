@@ -250,6 +250,8 @@ void TORVOSETextFieldEditorDialog::CreateControls()
     pnlPreview->SetAlign(alBottom);
     lbPlainPreview = New<TNUXLabel>(this);
     lbPlainPreview->SetName(u"lbPlainPreview");
+    // The edited text's preview, no text of the language: not the name either.
+    lbPlainPreview->SetCaption({});
     lbPlainPreview->Style()->SetWordWrap(true);
     ORVOSEPlaceControl(lbPlainPreview, pnlPreview, 0, 0, W, 100);
     lbPlainPreview->SetAlign(alClient);

@@ -10,11 +10,16 @@
 
 #include "Core/ORVO.Dialogs.Data.h"
 #include "NUX/Graphics/NUX.MUI.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.EditName.h"
 #include "SkinEditor/ORVOSE.Program.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
+#include "NUX/UI/NUX.UI.Labels.h"
+#include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Providers.PlayerState.h"
 #include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
 #include "tests/support/LanguageCodeReads.h"
+#include "tests/support/LanguageFileTexts.h"
 #include "tests/support/TestData.h"
 #include "tools/language-files/LanguageFiles.h"
 
@@ -121,14 +126,45 @@ TEST_F(ORVOSELanguageFilesTest, TheMainWindowsTitleKeepsTheProjectWhenTheLanguag
     EXPECT_EQ(Form->Caption(), u"ORVO Skin Editor - Mine.ovk4proj");
 }
 
+// Messages 10 and 17 mean one thing to the editor and another to the player
+// whose skin engine the preview runs: with the shipped file each reads its own.
+TEST_F(ORVOSELanguageFilesTest, TheEditorAndThePreviewEachShowTheirOwnMessages10And17)
+{
+    std::filesystem::copy_file(ShippedLanguages() / "English.lng", Program / "Langs" / "English.lng");
+    CurrentLocalization()->LoadFromFile(u"English.lng");
+    TPYXObjectPtr<TORVOSEEditNameForm> dialog(New<TORVOSEEditNameForm>(nullptr));
+    EXPECT_EQ(dialog->lbPrompt->Caption(), u"Enter the name:");
+    EXPECT_TRUE(ReadLocalizedMessage(10).starts_with(u"Cannot open the project")) << "the project's load failure";
+    TPYXProviderVolume volume(nullptr);
+    EXPECT_TRUE(volume.GetPositionText(0).starts_with(u"Volume ")) << StringToUtf8(volume.GetPositionText(0));
+    EXPECT_EQ(FormatStateSuffix(false), u" [Off]");
+    EXPECT_EQ(FormatStateSuffix(true), u" [On]");
+}
+
+// A key whose text is empty or its own name shows as a placeholder.
+TEST_F(ORVOSELanguageFilesTest, EveryKeyOfEveryShippedFileHasATextOfItsOwn)
+{
+    Integer files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ShippedLanguages())) {
+        if (entry.path().extension() != ".lng")
+            continue;
+        ++files;
+        const language_file_texts::TFileTexts texts = language_file_texts::ReadFileTexts(entry.path());
+        EXPECT_GT(texts.Keys, 200u) << entry.path().filename();
+        for (const std::string& placeholder : texts.Placeholders)
+            ADD_FAILURE() << entry.path().filename() << ": " << placeholder;
+    }
+    EXPECT_GT(files, 0);
+}
+
 // Every message number and literal key that the editor's code and its
 // preview's skin engine read is in the file: a missing message is an empty
 // text.
 TEST_F(ORVOSELanguageFilesTest, EveryMessageAndKeyTheCodeReadsIsInTheFile)
 {
     const std::filesystem::path source = SourceFolder();
-    const language_code_reads::TCodeReads reads =
-        language_code_reads::ScanLanguageCodeReads({source / "SkinEditor", source / "SkinEngine"});
+    const language_code_reads::TCodeReads reads = language_code_reads::ScanLanguageCodeReads(
+        {source / "SkinEditor", source / "SkinEngine"}, {"ProjectMessage", "EditNameMessage"});
     // The name dialog reads its messages through a helper with a default
     // text; the skin edit's menu reads Cut, Copy and Paste from a table.
     EXPECT_EQ(reads.Unresolved,
@@ -139,12 +175,27 @@ TEST_F(ORVOSELanguageFilesTest, EveryMessageAndKeyTheCodeReadsIsInTheFile)
     // 22 has two readers with texts of their own (the resource manager's and
     // the name dialog's), each kept while the file lacks it.
     messages.erase("22");
-    // The forms editor's question among them.
+    // The forms editor's question and the project's load failure among them.
     EXPECT_EQ(messages.count("13"), 1u);
+    EXPECT_EQ(messages.count("10"), 1u);
     TNUXIniFile* file = New<TNUXIniFile>(Utf8ToString((ShippedLanguages() / "English.lng").string()), false);
     for (const auto& [number, where] : messages)
         EXPECT_FALSE(file->ReadString(u"MSG", Utf8ToString(number), {}).empty())
             << "message " << number << " (" << where << ")";
+    // The preview's skin engine reads the player's messages; where the editor
+    // reads the same number, the player's text is one of its own.
+    EXPECT_EQ(reads.PlayerMessages.count("17"), 1u);
+    for (const auto& [number, where] : reads.PlayerMessages) {
+        const UnicodeString key = Utf8ToString(number);
+        const UnicodeString own = file->ReadString(u"PlayerMSG", key, {});
+        if (messages.count(number) != 0) {
+            EXPECT_FALSE(own.empty()) << "the player's message " << number << " (" << where << ")";
+            EXPECT_NE(own, file->ReadString(u"MSG", key, {})) << "message " << number;
+        } else {
+            EXPECT_FALSE(file->ReadString(u"MSG", key, own).empty())
+                << "the player's message " << number << " (" << where << ")";
+        }
+    }
     for (const auto& [key, where] : reads.Keys) {
         const size_t slash = key.find('/');
         EXPECT_FALSE(

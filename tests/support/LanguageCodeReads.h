@@ -17,6 +17,8 @@ namespace language_code_reads {
 
 struct TCodeReads {
     std::map<std::string, std::string> Messages; // number -> first place read
+    // The numbers the skin engine reads as the player's messages.
+    std::map<std::string, std::string> PlayerMessages;
     std::map<std::string, std::string> Keys; // "section/key" -> first place read
     std::set<std::string> Unresolved;
 };
@@ -69,7 +71,10 @@ template <class F> inline void ForEachAfter(const std::string& AText, const char
 }
 
 // Every .cpp under the folders but the localization's own NUX.MUI.cpp.
-inline TCodeReads ScanLanguageCodeReads(std::initializer_list<std::filesystem::path> AFolders)
+// AMessageHelpers name the program's own readers of a message given by
+// number first ("ProjectMessage" for ProjectMessage(10, u"...")).
+inline TCodeReads ScanLanguageCodeReads(std::initializer_list<std::filesystem::path> AFolders,
+                                        std::initializer_list<const char*> AMessageHelpers = {})
 {
     TCodeReads reads;
     for (const std::filesystem::path& folder : AFolders)
@@ -93,19 +98,31 @@ inline TCodeReads ScanLanguageCodeReads(std::initializer_list<std::filesystem::p
                         constants[name] = value;
                 } while (c.Take(","));
             });
-            auto message = [&](TCodeCursor& c) {
-                std::string number = c.Word();
-                if (number.empty() || std::isdigit(static_cast<unsigned char>(number[0]))) {
-                } else if (const auto found = constants.find(number); found != constants.end())
-                    number = found->second;
-                else {
-                    reads.Unresolved.insert(file + ": " + number);
-                    return;
-                }
-                reads.Messages.emplace(number, file);
+            auto into = [&](std::map<std::string, std::string>& AMessages) {
+                return [&](TCodeCursor& c) {
+                    std::string number = c.Word();
+                    if (!c.Word().empty())
+                        return; // "Integer AIndex": the reader's own declaration
+                    if (number.empty() || std::isdigit(static_cast<unsigned char>(number[0]))) {
+                    } else if (const auto found = constants.find(number); found != constants.end())
+                        number = found->second;
+                    else {
+                        reads.Unresolved.insert(file + ": " + number);
+                        return;
+                    }
+                    AMessages.emplace(number, file);
+                };
             };
-            ForEachAfter(text, "ReadLocalizedMessage(", message);
-            ForEachAfter(text, "ReadLocalizedMessagePart(", message);
+            ForEachAfter(text, "ReadLocalizedMessage(", into(reads.Messages));
+            ForEachAfter(text, "ReadLocalizedMessagePart(", into(reads.Messages));
+            for (const char* helper : AMessageHelpers)
+                ForEachAfter(text, (std::string(helper) + "(").c_str(), [&](TCodeCursor& c) {
+                    // Its declaration and definition name a parameter.
+                    if (const std::string number = c.Word();
+                        !number.empty() && std::isdigit(static_cast<unsigned char>(number[0])))
+                        reads.Messages.emplace(number, file);
+                });
+            ForEachAfter(text, "ReadPlayerMessage(", into(reads.PlayerMessages));
             ForEachAfter(text, "ReadLocalizedString(", [&](TCodeCursor& c) {
                 std::string section, key;
                 // A key made at run time ("L" + a number) is no literal key.

@@ -308,7 +308,7 @@ Single TPYXProviderVolume::GetProgress() { return FMuted ? 0.0f : TPYXProviderSl
 
 UnicodeString TPYXProviderVolume::FormatValue(Single AValue)
 {
-    return ReadLocalizedMessage(MessageVolume) + u" " + IntToStr(Integer(Round(Double(AValue) * 100))) + u"%";
+    return ReadPlayerMessage(MessageVolume) + u" " + IntToStr(Integer(Round(Double(AValue) * 100))) + u"%";
 }
 
 void TPYXProviderVolume::SetMuted(bool AValue)

@@ -729,7 +729,16 @@ void ShowContextMenu(TPopupMenu* AMenu, bool AAtPoint, const TPoint& APoint, TCo
         popup->PopupUnderControl(ARect);
 }
 
-UnicodeString GetStateHintSuffix(Integer AState) { return u" [" + ReadLocalizedMessagePart(17, AState) + u"]"; }
+UnicodeString ReadPlayerMessage(Integer AIndex)
+{
+    const UnicodeString key = IntToStr(AIndex);
+    return ReadLocalizedString(u"PlayerMSG", key, ReadLocalizedString(u"MSG", key, {}));
+}
+
+UnicodeString GetStateHintSuffix(Integer AState)
+{
+    return u" [" + ExtractTextVariant(ReadPlayerMessage(17), AState) + u"]";
+}
 
 UnicodeString GetActionText(const UnicodeString& AName) { return ReadLocalizedString(u"Actions", AName, {}); }
 

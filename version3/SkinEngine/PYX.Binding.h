@@ -436,7 +436,11 @@ bool GetBindings(TObject* AObject, TPYXBindings*& ABindings);
 // otherwise the NUX popup drops down under the rectangle.
 void ShowContextMenu(TPopupMenu* AMenu, bool AAtPoint, const TPoint& APoint, TComponent* AControl,
                      const TRect& ARect);
-// " [" + part AState of the language's message 17 + "]".
+// The player's message N. An editor's language file holds the editor's own
+// text in "MSG" where the editor and the player read one number with two
+// meanings, and the player's in "PlayerMSG"; the player's file has "MSG" only.
+UnicodeString ReadPlayerMessage(Integer AIndex);
+// " [" + part AState of the player's message 17 + "]".
 UnicodeString GetStateHintSuffix(Integer AState);
 // The name's text in the language's "Actions" section, or empty.
 UnicodeString GetActionText(const UnicodeString& AName);

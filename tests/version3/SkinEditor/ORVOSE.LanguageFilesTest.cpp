@@ -18,12 +18,14 @@
 
 #include "tests/platform/vcl/FormTestSupport.h"
 #include "tests/support/LanguageCodeReads.h"
+#include "tests/support/LanguageFileTexts.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestFolder.h"
 #include "tools/v3-language-files/V3LanguageFiles.h"
 #include "version3/Controls/NUX.Forms.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/Services/ORVO.Core.Config.h"
+#include "version3/SkinEngine/PYX.Binding.h"
 
 namespace v3 {
 namespace {
@@ -163,6 +165,42 @@ TEST_F(ORVOSELanguageFilesTest, EveryNamedTextOfAFormIsReachedByTheLanguage)
     });
 }
 
+// Messages 10 and 17 mean one thing to the editor and another to the player
+// whose skin engine the preview runs: in either language each reads its own.
+TEST_F(ORVOSELanguageFilesTest, TheEditorAndThePreviewEachReadTheirOwnMessages10And17)
+{
+    struct {
+        const char* File;
+        const char16_t* Load; // the editor's
+        const char16_t* Prompt;
+        const char16_t* Volume; // the player's
+        const char16_t* On;
+    } cases[] = {
+        {"English.lng", u"Cannot load the skin", u"Enter the name:", u"Volume", u" [On]"},
+        {"Russian.lng", u"Не удаётся загрузить скин", u"Введите имя:", u"Громкость", u" [Вкл]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        CurrentLocalization()->LoadFromFile(Utf8ToString(c.File));
+        EXPECT_TRUE(ReadLocalizedString(u"MSG", u"10", {}).starts_with(c.Load));
+        EXPECT_EQ(ReadLocalizedString(u"MSG", u"17", {}), c.Prompt);
+        EXPECT_EQ(ReadPlayerMessage(10), c.Volume);
+        EXPECT_EQ(GetStateHintSuffix(1), c.On);
+        CurrentLocalization()->Clear();
+    }
+}
+
+// A key whose text is empty or its own name shows as a placeholder.
+TEST_F(ORVOSELanguageFilesTest, EveryKeyOfBothFilesHasATextOfItsOwn)
+{
+    for (const char* name : {"English.lng", "Russian.lng"}) {
+        const language_file_texts::TFileTexts texts = language_file_texts::ReadFileTexts(Shipped() / name);
+        EXPECT_GT(texts.Keys, 200u) << name;
+        for (const std::string& placeholder : texts.Placeholders)
+            ADD_FAILURE() << name << ": " << placeholder;
+    }
+}
+
 TEST_F(ORVOSELanguageFilesTest, EveryMessageAndKeyTheCodeReadsIsInBothFiles)
 {
     const TCodeReads reads = ScanLanguageCodeReads({std::filesystem::path(SourceFolder()) / "version3"});
@@ -170,12 +208,27 @@ TEST_F(ORVOSELanguageFilesTest, EveryMessageAndKeyTheCodeReadsIsInBothFiles)
     // The forms editor's question among them.
     EXPECT_EQ(reads.Messages.count("13"), 1u);
     EXPECT_EQ(reads.Keys.count("CommonDialogs/B1"), 1u);
+    // The preview's skin engine reads the player's messages, two of them under
+    // numbers that the editor reads too.
+    EXPECT_EQ(reads.PlayerMessages.count("10"), 1u);
+    EXPECT_EQ(reads.PlayerMessages.count("17"), 1u);
     for (const char* name : {"English.lng", "Russian.lng"}) {
         SCOPED_TRACE(name);
         const std::unique_ptr<TNUXIniFile> file = ShippedFile(name);
         for (const auto& [number, where] : reads.Messages)
             EXPECT_FALSE(file->ReadString(u"MSG", Utf8ToString(number), {}).empty())
                 << "message " << number << " (" << where << ")";
+        for (const auto& [number, where] : reads.PlayerMessages) {
+            const UnicodeString key = Utf8ToString(number);
+            const UnicodeString own = file->ReadString(u"PlayerMSG", key, {});
+            if (reads.Messages.count(number) != 0) {
+                EXPECT_FALSE(own.empty()) << "the player's message " << number << " (" << where << ")";
+                EXPECT_NE(own, file->ReadString(u"MSG", key, {})) << "message " << number;
+            } else {
+                EXPECT_FALSE(file->ReadString(u"MSG", key, own).empty())
+                    << "the player's message " << number << " (" << where << ")";
+            }
+        }
         for (const auto& [key, where] : reads.Keys) {
             const size_t slash = key.find('/');
             EXPECT_FALSE(
