@@ -33,6 +33,13 @@ bool SameName(std::string_view A, std::string_view B)
 
 bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
 
+constexpr auto Blanks = [] {
+    std::array<bool, 256> blanks{};
+    for (char c : std::string_view(" \t\r\n"))
+        blanks[Byte(c)] = true;
+    return blanks;
+}();
+
 // The bytes that end a word: "/<=>\"'" and blanks.
 constexpr auto WordStops = [] {
     std::array<bool, 256> stops{};
@@ -155,11 +162,12 @@ public:
         FPos = tag ? size_t(static_cast<const char*>(tag) - FText.data()) : FText.size();
     }
 
-    TToken Next()
+    // Inline at each call: the reader's loops call it per token.
+    [[gnu::always_inline]] TToken Next()
     {
         const char* text = FText.data();
         const size_t size = FText.size();
-        while (FPos < size && IsBlank(text[FPos]))
+        while (FPos < size && Blanks[Byte(text[FPos])])
             ++FPos;
         TToken token;
         token.Start = FPos;
