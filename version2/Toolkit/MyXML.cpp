@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.ByteFind.h"
 #include "Common/Common.UTF8.h"
 #include "platform/classes/SavedStream.h"
 #include "platform/os/Files.h"
@@ -246,7 +247,7 @@ void TMyXMLParser::Parse(std::string_view AText)
     TMyXMLNode* current = FDocument->Root;
     Integer depth = 0; // of current below the root
     size_t pending = std::string_view::npos;
-    for (size_t open = AText.find('<'); open != std::string_view::npos; open = AText.find('<', open)) {
+    for (size_t open = AText.find('<'); open != std::string_view::npos; open = FindByteNear(AText, '<', open)) {
         if (pending != std::string_view::npos) {
             const std::string_view text = Trimmed(AText.substr(pending, open - pending));
             if (!text.empty())
@@ -254,15 +255,12 @@ void TMyXMLParser::Parse(std::string_view AText)
         }
         // The first ">" after an even number of quotes ends the tag.
         size_t close = open + 1;
-        for (bool quoted = false;;) {
-            const size_t bracket = AText.find('>', close);
-            if (bracket == std::string_view::npos)
+        for (bool quoted = false;; quoted = !quoted, ++close) {
+            close = quoted ? FindFirstOfBytes<'"'>(AText, close) : FindFirstOfBytes<'"', '>'>(AText, close);
+            if (close == std::string_view::npos)
                 return; // an unfinished tag is dropped
-            quoted ^= std::count(AText.begin() + std::ptrdiff_t(close), AText.begin() + std::ptrdiff_t(bracket), '"') % 2 != 0;
-            close = bracket;
-            if (!quoted)
+            if (AText[close] == '>')
                 break;
-            ++close;
         }
         const std::string_view tagText = AText.substr(open + 1, close - open - 1);
         if (!tagText.empty() && tagText[0] == '?') {

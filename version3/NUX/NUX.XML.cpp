@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
+#include "Common/Common.ByteFind.h"
 #include "platform/classes/SavedStream.h"
 #include "platform/os/CodePages.h"
 #include "platform/os/Files.h"
@@ -44,14 +44,6 @@ constexpr auto Blanks = [] {
 constexpr auto WordStops = [] {
     std::array<bool, 256> stops{};
     for (char c : std::string_view("/<=>\"' \t\r\n"))
-        stops[Byte(c)] = true;
-    return stops;
-}();
-
-// The bytes that may end a quoted value: the quotes and the tag brackets.
-constexpr auto QuoteStops = [] {
-    std::array<bool, 256> stops{};
-    for (char c : std::string_view("<>\"'"))
         stops[Byte(c)] = true;
     return stops;
 }();
@@ -156,11 +148,7 @@ public:
     bool AtByte(char C) const { return FPos < FText.size() && FText[FPos] == C; }
     // Every "<" outside a comment or CDATA starts a token, so the tokens
     // before the next one can be passed over unread where they mean nothing.
-    void SkipToTag()
-    {
-        const void* tag = std::memchr(FText.data() + FPos, '<', FText.size() - FPos);
-        FPos = tag ? size_t(static_cast<const char*>(tag) - FText.data()) : FText.size();
-    }
+    void SkipToTag() { FPos = std::min(FindByteNear(FText, '<', FPos), FText.size()); }
 
     // Inline at each call: the reader's loops call it per token.
     [[gnu::always_inline]] TToken Next()
@@ -191,9 +179,9 @@ public:
         token.Kind = tkText;
         if (c == '"' || c == '\'') {
             // Up to the same quote; a tag bracket met first ends it unclosed.
-            size_t stop = FPos + 1;
-            while (stop < size && (!QuoteStops[Byte(text[stop])] || (text[stop] != c && text[stop] != '<' && text[stop] != '>')))
-                ++stop;
+            size_t stop = c == '"' ? FindFirstOfBytes<'"', '<', '>'>(FText, FPos + 1)
+                                   : FindFirstOfBytes<'\'', '<', '>'>(FText, FPos + 1);
+            stop = std::min(stop, size);
             token.Text = std::string_view(text + FPos + 1, stop - FPos - 1);
             FPos = stop < size && text[stop] == c ? stop + 1 : stop;
             return token;
@@ -600,9 +588,13 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
         // A UTF-8 text without CDATA starts, ends and breaks lines where its
         // bytes do, so whether it keeps its blanks is known before it is
         // decoded; one that changes nothing of xml:space waits in its bytes.
-        const bool keepsBlanks = !raw.empty() && (IsBlank(raw.front()) || IsBlank(raw.back()) ||
-                                                  raw.find_first_of("\r\n") != raw.npos);
-        if (node != this && EncodingKind == 1 && !hasSpace && !keepsBlanks && raw.find('<') == raw.npos)
+        bool keepsBlanks = !raw.empty() && (IsBlank(raw.front()) || IsBlank(raw.back()));
+        bool cdata = false;
+        for (char c : raw) {
+            keepsBlanks |= c == '\r' || c == '\n';
+            cdata |= c == '<';
+        }
+        if (node != this && EncodingKind == 1 && !hasSpace && !keepsBlanks && !cdata)
             node->SetRawText(raw, currentEncoding());
         else
             node->SetText(DecodeValue(raw, currentEncoding()));
