@@ -575,10 +575,10 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
     AText = ArenaKeep(AText);
     bool declared = false;
     auto currentEncoding = [&] { return TNUXXMLEncoding{CodePage, EncodingKind}; };
+    UnicodeString space;
     auto setText = [&](TNUXXMLNode* node, size_t from, size_t to) {
         std::string_view raw = AText.substr(from, to - from);
-        UnicodeString space;
-        const bool hasSpace = node->FAttributes.GetValue("xml:space", space);
+        const bool hasSpace = node->FAttributes.Count() > 0 && node->FAttributes.GetValue("xml:space", space);
         if (!hasSpace || !SameName(space, "preserve")) {
             while (!raw.empty() && Byte(raw.front()) < 32)
                 raw.remove_prefix(1);
@@ -658,10 +658,8 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
         if (token.Kind == tkOpen) {
             if (textStart != none)
                 setText(current, textStart, token.Start);
-            TNUXXMLNode* child = current->Add("");
             const TToken name = reader.Next();
-            if (name.Kind == tkText)
-                child->Name = name.Text;
+            TNUXXMLNode* child = current->Add(name.Kind == tkText ? name.Text : std::string_view());
             const bool open = name.Kind == tkClose || (name.Kind == tkText && readAttributes(reader, child));
             if (open)
                 current = child;
