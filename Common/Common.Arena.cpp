@@ -137,14 +137,20 @@ void ArenaRelease(void* p) noexcept
     }
 }
 
+char* ArenaRoom(size_t size)
+{
+    // Never released on its own: the arena's last object takes it along.
+    char* room = static_cast<char*>(ReadingArena->Allocate(size));
+    ReadingArena->ReleaseHere();
+    return room;
+}
+
 std::string_view ArenaKeep(std::string_view bytes)
 {
     if (!ReadingArena || bytes.empty())
         return bytes;
-    // Never released on its own: the arena's last object takes it along.
-    char* copy = static_cast<char*>(ReadingArena->Allocate(bytes.size()));
+    char* copy = ArenaRoom(bytes.size());
     std::memcpy(copy, bytes.data(), bytes.size());
-    ReadingArena->ReleaseHere();
     return {copy, bytes.size()};
 }
 

@@ -22,6 +22,9 @@ void ArenaRelease(void* p) noexcept;
 // A copy of `bytes` that lives as long as anything carved from the running
 // reader's arena; the bytes themselves when no reader runs.
 std::string_view ArenaKeep(std::string_view bytes);
+// Room for `size` bytes that live as long as the running reader's arena
+// (a reader must run).
+char* ArenaRoom(size_t size);
 
 // Makes a new arena current on this thread while it lives (readers nest).
 class TArenaScope {

@@ -549,9 +549,11 @@ void TNUXXMLDocument::LoadFromStream(TStream* AStream, const TNUXXMLEncoding& AS
     const Int64 count = std::max<Int64>(AStream->Size() - AStream->Position(), 0);
     if (count > MaxStreamTextBytes)
         throw EACXMLDocument(u"The XML text of " + IntToStr(count) + u" bytes is over the limit");
-    AnsiString text(size_t(count), '\0');
-    StreamReadBuffer(AStream, text.data(), count);
-    Parse(text, ASettings);
+    // Read straight into the arena of the nodes that keep views of it.
+    TArenaScope arena;
+    char* text = ArenaRoom(size_t(count));
+    StreamReadBuffer(AStream, text, count);
+    Parse(std::string_view(text, size_t(count)), ASettings);
 }
 
 void TNUXXMLDocument::LoadFromFile(const UnicodeString& AFileName)
@@ -563,16 +565,17 @@ void TNUXXMLDocument::LoadFromFile(const UnicodeString& AFileName)
         Clear();
 }
 
-void TNUXXMLDocument::LoadFromString(std::string_view AText) { Parse(AText, TNUXXMLEncoding()); }
+void TNUXXMLDocument::LoadFromString(std::string_view AText)
+{
+    TArenaScope arena;
+    Parse(ArenaKeep(AText), TNUXXMLEncoding());
+}
 
 void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASettings)
 {
     Clear();
     CodePage = ASettings.CodePage;
     EncodingKind = ASettings.EncodingKind;
-    // The nodes keep views of the text, which lives in their arena.
-    TArenaScope arena;
-    AText = ArenaKeep(AText);
     bool declared = false;
     auto currentEncoding = [&] { return TNUXXMLEncoding{CodePage, EncodingKind}; };
     UnicodeString space;

@@ -153,6 +153,7 @@ public:
     void SaveToFile(const UnicodeString& AFileName);
 
 private:
+    // In the arena of a running read, whose nodes keep views of the text.
     void Parse(std::string_view AText, const TNUXXMLEncoding& ASettings);
 };
 
