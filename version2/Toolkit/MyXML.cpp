@@ -30,7 +30,7 @@ std::string_view TagNameOf(std::string_view ATagText)
 {
     if (!ATagText.empty() && ATagText[0] == '/')
         ATagText.remove_prefix(1);
-    return ATagText.substr(0, ATagText.find(' '));
+    return ATagText.substr(0, FindByteNear(ATagText, ' ', 0));
 }
 
 bool SameAsciiText(std::string_view A, std::string_view B)
@@ -172,12 +172,14 @@ void TMyXMLNode::AddNode(TMyXMLNode* ANode)
 
 void TMyXMLNode::Clear()
 {
+    FIsContainer = false;
+    if (FChildren.empty())
+        return;
     TArenaReleaseBatch batch;
     decltype(FChildren) children;
     children.swap(FChildren);
     for (TMyXMLNode* child : children)
         Free(child);
-    FIsContainer = false;
 }
 
 void TMyXMLNode::Sort(const std::function<Integer(TMyXMLNode*, TMyXMLNode*)>& ACompare)

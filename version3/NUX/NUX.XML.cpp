@@ -400,7 +400,8 @@ TNUXXMLNode::TNUXXMLNode(TNUXXMLNode* AParent) : FParent(AParent) {}
 
 TNUXXMLNode::~TNUXXMLNode()
 {
-    SetParent(nullptr);
+    if (FParent)
+        SetParent(nullptr);
     Clear();
 }
 
@@ -472,6 +473,8 @@ void TNUXXMLNode::Assign(TNUXXMLNode* ASource)
 
 void TNUXXMLNode::Clear()
 {
+    if (FSubNodes.empty())
+        return;
     TArenaReleaseBatch batch;
     decltype(FSubNodes) children;
     children.swap(FSubNodes);
