@@ -591,16 +591,17 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
             while (!raw.empty() && Byte(raw.back()) < 32)
                 raw.remove_suffix(1);
         }
-        // A UTF-8 text without CDATA starts, ends and breaks lines where its
-        // bytes do, so whether it keeps its blanks is known before it is
-        // decoded; one that changes nothing of xml:space waits in its bytes.
+        // An ASCII text without CDATA starts, ends and breaks lines where its
+        // bytes do (the five entities give no blank, and only other bytes
+        // decode to more), so whether it keeps its blanks is known before it
+        // is decoded; one that changes nothing of xml:space waits in its bytes.
         bool keepsBlanks = !raw.empty() && (IsBlank(raw.front()) || IsBlank(raw.back()));
-        bool cdata = false;
+        bool plain = true;
         for (char c : raw) {
             keepsBlanks |= c == '\r' || c == '\n';
-            cdata |= c == '<';
+            plain &= c != '<' && Byte(c) < 0x80;
         }
-        if (node != this && EncodingKind == 1 && !hasSpace && !keepsBlanks && !cdata)
+        if (node != this && EncodingKind == 1 && !hasSpace && !keepsBlanks && plain)
             node->SetRawText(raw, currentEncoding());
         else
             node->SetText(DecodeValue(raw, currentEncoding()));

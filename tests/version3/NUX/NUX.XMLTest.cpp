@@ -134,6 +134,15 @@ TEST(V3NUXXMLTest, LineBreaksPreserveSpace)
     EXPECT_EQ(again.Nodes(0)->Text(), u"\r\nline\r\n");
     root->SetText(u"plain");
     EXPECT_FALSE(root->Attributes()->Remove("xml:space")) << "removed by the plain text";
+    // Read texts decide by what they decode to: a blank that only an overlong
+    // sequence makes, a line break from an entity-free text.
+    LoadXML(again, "<?xml version=\"1.0\" encoding=\"utf-8\"?><r><a>x\xC0\xA0</a><b>\xE0\x80\x8Ay</b><c>x y</c></r>");
+    const TNUXXMLNode* read = again.Nodes(0);
+    EXPECT_EQ(read->Nodes(0)->Text(), u"x ");
+    EXPECT_EQ(read->Nodes(0)->Attributes()->GetValue("xml:space"), u"preserve");
+    EXPECT_EQ(read->Nodes(1)->Text(), u"\ny");
+    EXPECT_EQ(read->Nodes(1)->Attributes()->GetValue("xml:space"), u"preserve");
+    EXPECT_EQ(read->Nodes(2)->Attributes()->Count(), 0);
 }
 
 TEST(V3NUXXMLTest, EncodingOfTheText)
