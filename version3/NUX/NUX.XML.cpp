@@ -31,14 +31,14 @@ bool SameName(std::string_view A, std::string_view B)
            });
 }
 
-bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
-
 constexpr auto Blanks = [] {
     std::array<bool, 256> blanks{};
     for (char c : std::string_view(" \t\r\n"))
         blanks[Byte(c)] = true;
     return blanks;
 }();
+
+bool IsBlank(char C) { return Blanks[Byte(C)]; }
 
 // The bytes that end a word: "/<=>\"'" and blanks.
 constexpr auto WordStops = [] {
@@ -155,7 +155,7 @@ public:
     {
         const char* text = FText.data();
         const size_t size = FText.size();
-        while (FPos < size && Blanks[Byte(text[FPos])])
+        while (FPos < size && IsBlank(text[FPos]))
             ++FPos;
         TToken token;
         token.Start = FPos;
