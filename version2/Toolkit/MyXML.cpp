@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.ByteFind.h"
 #include "Common/Common.UTF8.h"
 #include "platform/classes/SavedStream.h"
 #include "platform/os/Files.h"
@@ -29,7 +30,7 @@ std::string_view TagNameOf(std::string_view ATagText)
 {
     if (!ATagText.empty() && ATagText[0] == '/')
         ATagText.remove_prefix(1);
-    return ATagText.substr(0, ATagText.find(' '));
+    return ATagText.substr(0, FindByteNear(ATagText, ' ', 0));
 }
 
 bool SameAsciiText(std::string_view A, std::string_view B)
@@ -99,17 +100,17 @@ AnsiString TMyXMLHelper::DecodeText(std::string_view AText)
 
 // --- Element -------------------------------------------------------------------------------
 
-TMyXMLNode::TMyXMLNode(const AnsiString& ATagText, TMyXMLNode* AParent) : Parent(AParent), TagText(ATagText)
+TMyXMLNode::TMyXMLNode(AnsiString ATagText, TMyXMLNode* AParent) : Parent(AParent), TagText(std::move(ATagText))
 {
     FIsContainer = !TagText.empty() && TagText.front() != '/' && TagText.back() != '/';
     if (!TagText.empty() && TagText.back() == '/')
         TagText.pop_back();
-    Name = TMyXMLHelper::TagName(TagText);
+    Name = TagNameOf(TagText);
     if (AParent)
         Document = AParent->Document;
 }
 
-TMyXMLNode::~TMyXMLNode() { Free(FChildren); }
+TMyXMLNode::~TMyXMLNode() { Clear(); }
 
 UnicodeString TMyXMLNode::Decoded(std::string_view AText) const
 {
@@ -154,42 +155,42 @@ void TMyXMLNode::WriteAttribute(std::string_view AName, std::string_view AValue)
     TagText.append(AName).append("=\"").append(AValue).append("\"");
 }
 
-TMyXMLNode* TMyXMLNode::AddChild(const AnsiString& ATagText)
+TMyXMLNode* TMyXMLNode::AddChild(AnsiString ATagText)
 {
-    auto* child = New<TMyXMLNode>(ATagText, this);
+    auto* child = New<TMyXMLNode>(std::move(ATagText), this);
     AddNode(child);
     return child;
 }
 
 void TMyXMLNode::AddNode(TMyXMLNode* ANode)
 {
-    if (!FChildren)
-        FChildren = New<TObjectList>(true);
     FIsContainer = true;
     ANode->Parent = this;
     ANode->Document = Document;
-    FChildren->Add(ANode);
+    FChildren.push_back(ANode);
 }
 
 void TMyXMLNode::Clear()
 {
-    FreeAndNil(FChildren);
     FIsContainer = false;
+    if (FChildren.empty())
+        return;
+    TArenaReleaseBatch batch;
+    decltype(FChildren) children;
+    children.swap(FChildren);
+    for (TMyXMLNode* child : children)
+        Free(child);
 }
 
 void TMyXMLNode::Sort(const std::function<Integer(TMyXMLNode*, TMyXMLNode*)>& ACompare)
 {
-    if (!FChildren)
-        return;
-    void** items = FChildren->List();
-    std::sort(items, items + FChildren->Count(), [&](void* a, void* b) {
-        return ACompare(static_cast<TMyXMLNode*>(a), static_cast<TMyXMLNode*>(b)) < 0;
-    });
+    std::sort(FChildren.begin(), FChildren.end(),
+              [&](TMyXMLNode* a, TMyXMLNode* b) { return ACompare(a, b) < 0; });
 }
 
 TMyXMLNode* TMyXMLNode::GetChild(Integer AIndex) const
 {
-    return AIndex >= 0 && AIndex < GetCount() ? static_cast<TMyXMLNode*>(FChildren->Items(AIndex)) : nullptr;
+    return AIndex >= 0 && AIndex < GetCount() ? FChildren[size_t(AIndex)] : nullptr;
 }
 
 UnicodeString TMyXMLNode::GetText() const { return Decoded(Text); }
@@ -243,23 +244,27 @@ void TMyXMLDocument::SaveToStream(TStream* AStream) { TMyXMLWriter(AStream).Writ
 
 void TMyXMLParser::Parse(std::string_view AText)
 {
+    TArenaScope arena;
     AText = AText.substr(0, AText.find('\0'));
     TMyXMLNode* current = FDocument->Root;
     Integer depth = 0; // of current below the root
     size_t pending = std::string_view::npos;
-    for (size_t open = AText.find('<'); open != std::string_view::npos; open = AText.find('<', open)) {
+    for (size_t open = AText.find('<'); open != std::string_view::npos; open = FindByteNear(AText, '<', open)) {
         if (pending != std::string_view::npos) {
             const std::string_view text = Trimmed(AText.substr(pending, open - pending));
             if (!text.empty())
-                current->Text = AnsiString(text);
+                current->Text.assign(text);
         }
+        // The first ">" after an even number of quotes ends the tag.
         size_t close = open + 1;
-        for (bool quoted = false; close < AText.size() && (quoted || AText[close] != '>'); ++close)
-            if (AText[close] == '"')
-                quoted = !quoted;
-        if (close >= AText.size())
-            return; // an unfinished tag is dropped
-        const AnsiString tagText(AText.substr(open + 1, close - open - 1));
+        for (bool quoted = false;; quoted = !quoted, ++close) {
+            close = quoted ? FindFirstOfBytes<'"'>(AText, close) : FindFirstOfBytes<'"', '>'>(AText, close);
+            if (close == std::string_view::npos)
+                return; // an unfinished tag is dropped
+            if (AText[close] == '>')
+                break;
+        }
+        const std::string_view tagText = AText.substr(open + 1, close - open - 1);
         if (!tagText.empty() && tagText[0] == '?') {
             size_t start = TMyXMLHelper::FindValue(tagText, "encoding"), end;
             FDocument->IsUTF8 = start != AnsiString::npos &&
@@ -271,7 +276,7 @@ void TMyXMLParser::Parse(std::string_view AText)
         } else {
             if (depth >= MaxXMLDepth)
                 return; // deeper layouts are cut here, keeping what was read
-            TMyXMLNode* node = current->AddChild(tagText);
+            TMyXMLNode* node = current->AddChild(AnsiString(tagText));
             if (node->IsContainer()) {
                 current = node;
                 ++depth;

@@ -6,8 +6,9 @@
 // namespaces. The reader never raises.
 #include <functional>
 #include <string_view>
+#include <vector>
 
-#include "platform/classes/Lists.h"
+#include "Common/Common.Arena.h"
 #include "platform/classes/Object.h"
 #include "platform/classes/Stream.h"
 #include "platform/rtl/System.h"
@@ -19,9 +20,10 @@ class TMyXMLDocument;
 class TMyXMLNode : public TObject {
     DECLARE_CLASS(TMyXMLNode, TObject)
 public:
+    DECLARE_ARENA_OBJECT
     // A tag text ending in "/" (self-closing) loses it; the element is a
     // container unless that text is empty or starts or ends with "/".
-    TMyXMLNode(const AnsiString& ATagText, TMyXMLNode* AParent);
+    TMyXMLNode(AnsiString ATagText, TMyXMLNode* AParent);
     ~TMyXMLNode() override;
 
     TMyXMLDocument* Document = nullptr;
@@ -36,14 +38,14 @@ public:
     // The attribute moves to the end of the tag text, its value unescaped.
     void WriteAttribute(std::string_view AName, std::string_view AValue);
     void DeleteAttribute(std::string_view AName);
-    TMyXMLNode* AddChild(const AnsiString& ATagText);
+    TMyXMLNode* AddChild(AnsiString ATagText);
     void AddNode(TMyXMLNode* ANode);
     // Frees the children; the element stops being a container.
     void Clear();
     void Sort(const std::function<Integer(TMyXMLNode*, TMyXMLNode*)>& ACompare);
 
     bool IsContainer() const { return FIsContainer; }
-    Integer GetCount() const { return FChildren ? FChildren->Count() : 0; }
+    Integer GetCount() const { return Integer(FChildren.size()); }
     // Nil outside 0..count-1.
     TMyXMLNode* GetChild(Integer AIndex) const;
     UnicodeString GetText() const;
@@ -52,7 +54,7 @@ private:
     UnicodeString Decoded(std::string_view AText) const;
 
     bool FIsContainer = false;
-    TObjectList* FChildren = nullptr; // made with the first child
+    std::vector<TMyXMLNode*, TArenaAllocator<TMyXMLNode*>> FChildren; // owned
 };
 
 class TMyXMLDocument : public TObject {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Common/Common.ByteFind.h"
 #include "platform/classes/SavedStream.h"
 #include "platform/os/CodePages.h"
 #include "platform/os/Files.h"
@@ -30,7 +31,14 @@ bool SameName(std::string_view A, std::string_view B)
            });
 }
 
-bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
+constexpr auto Blanks = [] {
+    std::array<bool, 256> blanks{};
+    for (char c : std::string_view(" \t\r\n"))
+        blanks[Byte(c)] = true;
+    return blanks;
+}();
+
+bool IsBlank(char C) { return Blanks[Byte(C)]; }
 
 // The bytes that end a word: "/<=>\"'" and blanks.
 constexpr auto WordStops = [] {
@@ -92,6 +100,19 @@ void DecodeMarkup(std::string_view S, AnsiString& AResult)
     }
 }
 
+// A value or text as read: its markup, then its encoding.
+UnicodeString DecodeValue(std::string_view ARaw, const TNUXXMLEncoding& AEncoding)
+{
+    AnsiString decoded;
+    if (HasMarkup(ARaw)) {
+        DecodeMarkup(ARaw, decoded);
+        ARaw = decoded;
+    }
+    if (AEncoding.EncodingKind == 1)
+        return DecodeUTF8(ARaw, true);
+    return AEncoding.EncodingKind == 2 ? AnsiToWideString(ARaw, Cardinal(AEncoding.CodePage)) : AnsiToWideString(ARaw);
+}
+
 AnsiString Escape(std::string_view S)
 {
     AnsiString result;
@@ -124,45 +145,54 @@ public:
 
     size_t Position() const { return FPos; }
     bool At(std::string_view S) const { return FText.substr(FPos, S.size()) == S; }
+    bool AtByte(char C) const { return FPos < FText.size() && FText[FPos] == C; }
+    // Every "<" outside a comment or CDATA starts a token, so the tokens
+    // before the next one can be passed over unread where they mean nothing.
+    void SkipToTag() { FPos = std::min(FindByteNear(FText, '<', FPos), FText.size()); }
 
-    TToken Next()
+    // Inline at each call: the reader's loops call it per token.
+    [[gnu::always_inline]] TToken Next()
     {
-        while (FPos < FText.size() && IsBlank(FText[FPos]))
+        const char* text = FText.data();
+        const size_t size = FText.size();
+        while (FPos < size && IsBlank(text[FPos]))
             ++FPos;
         TToken token;
         token.Start = FPos;
-        if (FPos >= FText.size())
+        if (FPos >= size)
             return token;
-        const char c = FText[FPos];
+        const char c = text[FPos];
+        const char after = FPos + 1 < size ? text[FPos + 1] : '\0';
         if (c == '<') {
-            if (SkipSection("<!--", "-->") || SkipSection(CDataOpen, CDataClose))
+            if (after == '!' && (SkipSection("<!--", "-->") || SkipSection(CDataOpen, CDataClose)))
                 return token.Kind = tkComment, token;
-            if (At("</"))
+            if (after == '/')
                 return FPos += 2, token.Kind = tkEndOpen, token;
             return ++FPos, token.Kind = tkOpen, token;
         }
         if (c == '>')
             return ++FPos, token.Kind = tkClose, token;
-        if (At("/>") || At("?>"))
+        if ((c == '/' || c == '?') && after == '>')
             return FPos += 2, token.Kind = tkEmptyClose, token;
         if (c == '=')
             return ++FPos, token.Kind = tkEquals, token;
         token.Kind = tkText;
         if (c == '"' || c == '\'') {
             // Up to the same quote; a tag bracket met first ends it unclosed.
-            size_t stop = FPos + 1;
-            while (stop < FText.size() && FText[stop] != c && FText[stop] != '<' && FText[stop] != '>')
-                ++stop;
-            token.Text = FText.substr(FPos + 1, stop - FPos - 1);
-            FPos = stop < FText.size() && FText[stop] == c ? stop + 1 : stop;
+            size_t stop = c == '"' ? FindFirstOfBytes<'"', '<', '>'>(FText, FPos + 1)
+                                   : FindFirstOfBytes<'\'', '<', '>'>(FText, FPos + 1);
+            stop = std::min(stop, size);
+            token.Text = std::string_view(text + FPos + 1, stop - FPos - 1);
+            FPos = stop < size && text[stop] == c ? stop + 1 : stop;
             return token;
         }
         // A word is at least one byte, even a stop byte ("/" not before ">").
-        size_t stop = FPos;
-        while (stop < FText.size() && !WordStops[Byte(FText[stop])])
+        size_t stop = FPos + 1;
+        while (stop < size && !WordStops[Byte(text[stop])])
             ++stop;
-        stop = std::max(stop, FPos + 1);
-        token.Text = FText.substr(FPos, stop - FPos);
+        if (WordStops[Byte(c)])
+            stop = FPos + 1;
+        token.Text = std::string_view(text + FPos, stop - FPos);
         FPos = stop;
         return token;
     }
@@ -187,8 +217,58 @@ private:
 
 // --- Attributes ---------------------------------------------------------------------------------
 
+TNUXXMLAttributes::~TNUXXMLAttributes() { ArenaRelease(FRaw); }
+
+void TNUXXMLAttributes::SetRaw(const std::vector<TRawAttribute>& AItems, const TNUXXMLEncoding& AEncoding)
+{
+    Clear();
+    if (AItems.empty())
+        return;
+    FRaw = static_cast<TRawAttribute*>(ArenaAllocate(AItems.size() * sizeof(TRawAttribute)));
+    std::copy(AItems.begin(), AItems.end(), FRaw);
+    FRawCount = Integer(AItems.size());
+    FRawEncoding = AEncoding;
+}
+
+const TNUXXMLAttributes::TRawAttribute* TNUXXMLAttributes::FindRaw(std::string_view AName) const
+{
+    for (Integer i = 0; i < FRawCount; ++i)
+        if (SameName(FRaw[i].Name, AName))
+            return &FRaw[i];
+    return nullptr;
+}
+
+void TNUXXMLAttributes::MakeItems() const
+{
+    if (!FRaw)
+        return;
+    FItems.reserve(size_t(FRawCount));
+    for (Integer i = 0; i < FRawCount; ++i) {
+        auto attr = std::make_unique<TNUXXMLAttribute>();
+        attr->Name = FRaw[i].Name;
+        attr->Value = DecodeValue(FRaw[i].Value, FRawEncoding);
+        FItems.push_back(std::move(attr));
+    }
+    ArenaRelease(FRaw);
+    FRaw = nullptr;
+}
+
+TNUXXMLAttribute* TNUXXMLAttributes::Items(Integer AIndex) const
+{
+    MakeItems();
+    return FItems[size_t(AIndex)].get();
+}
+
+void TNUXXMLAttributes::Clear()
+{
+    ArenaRelease(FRaw);
+    FRaw = nullptr;
+    FItems.clear();
+}
+
 void TNUXXMLAttributes::Add(std::string_view AName, UnicodeString AValue)
 {
+    MakeItems();
     // Elements mostly have a few attributes: room for them at once.
     if (FItems.empty())
         FItems.reserve(4);
@@ -202,6 +282,7 @@ void TNUXXMLAttributes::Add(std::string_view AName, Integer AValue) { Add(AName,
 
 bool TNUXXMLAttributes::Find(std::string_view AName, TNUXXMLAttribute*& AAttr) const
 {
+    MakeItems();
     for (const auto& item : FItems)
         if (SameName(item->Name, AName)) {
             AAttr = item.get();
@@ -212,6 +293,9 @@ bool TNUXXMLAttributes::Find(std::string_view AName, TNUXXMLAttribute*& AAttr) c
 
 bool TNUXXMLAttributes::Remove(std::string_view AName)
 {
+    if (FRaw && !FindRaw(AName))
+        return false;
+    MakeItems();
     const auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& a) { return SameName(a->Name, AName); });
     if (it == FItems.end())
         return false;
@@ -237,6 +321,12 @@ UnicodeString TNUXXMLAttributes::GetValue(std::string_view AName) const
 
 bool TNUXXMLAttributes::GetValue(std::string_view AName, UnicodeString& AValue) const
 {
+    if (FRaw) {
+        const TRawAttribute* raw = FindRaw(AName);
+        if (raw)
+            AValue = DecodeValue(raw->Value, FRawEncoding);
+        return raw != nullptr;
+    }
     TNUXXMLAttribute* attr;
     if (!Find(AName, attr))
         return false;
@@ -299,6 +389,7 @@ void TNUXXMLAttributes::SetValueAsSize(std::string_view AName, const TSize& AVal
 void TNUXXMLAttributes::Assign(const TNUXXMLAttributes* ASource)
 {
     Clear();
+    ASource->MakeItems();
     for (const auto& item : ASource->FItems)
         Add(item->Name, item->Value);
 }
@@ -309,13 +400,31 @@ TNUXXMLNode::TNUXXMLNode(TNUXXMLNode* AParent) : FParent(AParent) {}
 
 TNUXXMLNode::~TNUXXMLNode()
 {
-    SetParent(nullptr);
+    if (FParent)
+        SetParent(nullptr);
     Clear();
+}
+
+const UnicodeString& TNUXXMLNode::Text() const
+{
+    if (!FRawText.empty()) {
+        FText = DecodeValue(FRawText, FTextEncoding);
+        FRawText = {};
+    }
+    return FText;
+}
+
+void TNUXXMLNode::SetRawText(std::string_view ARaw, const TNUXXMLEncoding& AEncoding)
+{
+    FText.clear();
+    FRawText = ARaw;
+    FTextEncoding = AEncoding;
 }
 
 void TNUXXMLNode::SetText(UnicodeString S)
 {
     auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    FRawText = {};
     FText = std::move(S);
     const bool preserve = !FText.empty() && (isBlank(FText.front()) || isBlank(FText.back()) ||
                                              FText.find_first_of(u"\r\n") != UnicodeString::npos);
@@ -358,12 +467,16 @@ void TNUXXMLNode::Assign(TNUXXMLNode* ASource)
     for (TNUXXMLNode* child : ASource->FSubNodes)
         Add(child->Name)->Assign(child);
     Name = ASource->Name;
-    FText = ASource->FText;
+    FText = ASource->Text();
+    FRawText = {};
 }
 
 void TNUXXMLNode::Clear()
 {
-    std::vector<TNUXXMLNode*> children;
+    if (FSubNodes.empty())
+        return;
+    TArenaReleaseBatch batch;
+    decltype(FSubNodes) children;
     children.swap(FSubNodes);
     for (TNUXXMLNode* child : children) {
         child->FParent = nullptr;
@@ -439,9 +552,11 @@ void TNUXXMLDocument::LoadFromStream(TStream* AStream, const TNUXXMLEncoding& AS
     const Int64 count = std::max<Int64>(AStream->Size() - AStream->Position(), 0);
     if (count > MaxStreamTextBytes)
         throw EACXMLDocument(u"The XML text of " + IntToStr(count) + u" bytes is over the limit");
-    AnsiString text(size_t(count), '\0');
-    StreamReadBuffer(AStream, text.data(), count);
-    Parse(text, ASettings);
+    // Read straight into the arena of the nodes that keep views of it.
+    TArenaScope arena;
+    char* text = ArenaRoom(size_t(count));
+    StreamReadBuffer(AStream, text, count);
+    Parse(std::string_view(text, size_t(count)), ASettings);
 }
 
 void TNUXXMLDocument::LoadFromFile(const UnicodeString& AFileName)
@@ -453,7 +568,11 @@ void TNUXXMLDocument::LoadFromFile(const UnicodeString& AFileName)
         Clear();
 }
 
-void TNUXXMLDocument::LoadFromString(std::string_view AText) { Parse(AText, TNUXXMLEncoding()); }
+void TNUXXMLDocument::LoadFromString(std::string_view AText)
+{
+    TArenaScope arena;
+    Parse(ArenaKeep(AText), TNUXXMLEncoding());
+}
 
 void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASettings)
 {
@@ -461,29 +580,36 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
     CodePage = ASettings.CodePage;
     EncodingKind = ASettings.EncodingKind;
     bool declared = false;
-    AnsiString decoded;
-    auto decode = [&](std::string_view raw) {
-        if (HasMarkup(raw)) {
-            DecodeMarkup(raw, decoded);
-            raw = decoded;
-        }
-        if (EncodingKind == 1)
-            return DecodeUTF8(raw, true);
-        return EncodingKind == 2 ? AnsiToWideString(raw, Cardinal(CodePage)) : AnsiToWideString(raw);
-    };
+    auto currentEncoding = [&] { return TNUXXMLEncoding{CodePage, EncodingKind}; };
+    UnicodeString space;
     auto setText = [&](TNUXXMLNode* node, size_t from, size_t to) {
         std::string_view raw = AText.substr(from, to - from);
-        TNUXXMLAttribute* space;
-        if (!node->Attributes()->Find("xml:space", space) || !SameName(space->Value, "preserve")) {
+        const bool hasSpace = node->FAttributes.Count() > 0 && node->FAttributes.GetValue("xml:space", space);
+        if (!hasSpace || !SameName(space, "preserve")) {
             while (!raw.empty() && Byte(raw.front()) < 32)
                 raw.remove_prefix(1);
             while (!raw.empty() && Byte(raw.back()) < 32)
                 raw.remove_suffix(1);
         }
-        node->SetText(decode(raw));
+        // An ASCII text without CDATA starts, ends and breaks lines where its
+        // bytes do (the five entities give no blank, and only other bytes
+        // decode to more), so whether it keeps its blanks is known before it
+        // is decoded; one that changes nothing of xml:space waits in its bytes.
+        bool keepsBlanks = !raw.empty() && (IsBlank(raw.front()) || IsBlank(raw.back()));
+        bool plain = true;
+        for (char c : raw) {
+            keepsBlanks |= c == '\r' || c == '\n';
+            plain &= c != '<' && Byte(c) < 0x80;
+        }
+        if (node != this && EncodingKind == 1 && !hasSpace && !keepsBlanks && plain)
+            node->SetRawText(raw, currentEncoding());
+        else
+            node->SetText(DecodeValue(raw, currentEncoding()));
     };
     // Reads a tag's attributes up to its end; true when it ends with ">".
+    std::vector<TNUXXMLAttributes::TRawAttribute> attributes;
     auto readAttributes = [&](TReader& reader, TNUXXMLNode* node) {
+        attributes.clear();
         TToken token = reader.Next();
         while (token.Kind == tkText || token.Kind == tkEquals) {
             if (token.Kind != tkText) {
@@ -492,16 +618,17 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
             }
             const std::string_view name = token.Text;
             token = reader.Next();
-            UnicodeString value;
+            std::string_view value;
             if (token.Kind == tkEquals) {
                 token = reader.Next();
                 if (token.Kind == tkText) {
-                    value = decode(token.Text);
+                    value = token.Text;
                     token = reader.Next();
                 }
             }
-            node->Attributes()->Add(name, std::move(value));
+            attributes.push_back({name, value});
         }
+        node->FAttributes.SetRaw(attributes, currentEncoding());
         return token.Kind == tkClose;
     };
 
@@ -509,8 +636,13 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
     TNUXXMLNode* current = this;
     constexpr size_t none = std::string_view::npos;
     size_t textStart = none;
-    for (TToken token = reader.Next(); token.Kind != tkEnd; token = reader.Next()) {
-        if (token.Kind == tkOpen && reader.At("?")) {
+    // Only tags change anything here; the words between them are text.
+    auto nextTag = [&] {
+        reader.SkipToTag();
+        return reader.Next();
+    };
+    for (TToken token = nextTag(); token.Kind != tkEnd; token = nextTag()) {
+        if (token.Kind == tkOpen && reader.AtByte('?')) {
             reader.Next(); // the "xml" word after "<?"
             TNUXXMLNode declaration(nullptr);
             readAttributes(reader, &declaration);
@@ -533,10 +665,8 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
         if (token.Kind == tkOpen) {
             if (textStart != none)
                 setText(current, textStart, token.Start);
-            TNUXXMLNode* child = current->Add("");
             const TToken name = reader.Next();
-            if (name.Kind == tkText)
-                child->Name = name.Text;
+            TNUXXMLNode* child = current->Add(name.Kind == tkText ? name.Text : std::string_view());
             const bool open = name.Kind == tkClose || (name.Kind == tkText && readAttributes(reader, child));
             if (open)
                 current = child;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Common/Common.Arena.h"
 #include "platform/classes/Object.h"
 #include "platform/classes/Stream.h"
 #include "platform/rtl/Exceptions.h"
@@ -19,6 +20,12 @@ DECLARE_EXCEPTION(EACXMLDocument, Exception);
 // neither reading, writing nor freeing runs out of stack.
 inline constexpr Integer NUXXMLMaxDepth = 512;
 
+// Encoding kinds: 0 the library's ANSI page, 1 UTF-8, 2 a Windows page.
+struct TNUXXMLEncoding {
+    Integer CodePage = 0;
+    Byte EncodingKind = 0;
+};
+
 class TNUXXMLAttribute : public TObject {
     DECLARE_CLASS(TNUXXMLAttribute, TObject)
 public:
@@ -26,12 +33,15 @@ public:
     UnicodeString Value;
 };
 
-// In order; names compare ignoring ASCII case.
+// In order; names compare ignoring ASCII case. A reader's attributes stay
+// the bytes they were read from until one is asked for as an object.
 class TNUXXMLAttributes : public TObject {
     DECLARE_CLASS(TNUXXMLAttributes, TObject)
 public:
-    Integer Count() const { return Integer(FItems.size()); }
-    TNUXXMLAttribute* Items(Integer AIndex) const { return FItems[size_t(AIndex)].get(); }
+    ~TNUXXMLAttributes() override;
+
+    Integer Count() const { return FRaw ? FRawCount : Integer(FItems.size()); }
+    TNUXXMLAttribute* Items(Integer AIndex) const;
 
     // Appended without looking for one of that name.
     void Add(std::string_view AName, UnicodeString AValue);
@@ -52,15 +62,28 @@ public:
     void SetValueAsRect(std::string_view AName, const TRect& AValue);
     void SetValueAsSize(std::string_view AName, const TSize& AValue);
     void Assign(const TNUXXMLAttributes* ASource);
-    void Clear() { FItems.clear(); }
+    void Clear();
 
 private:
-    std::vector<std::unique_ptr<TNUXXMLAttribute>> FItems;
+    friend class TNUXXMLDocument;
+    struct TRawAttribute {
+        std::string_view Name, Value;
+    };
+
+    void SetRaw(const std::vector<TRawAttribute>& AItems, const TNUXXMLEncoding& AEncoding);
+    const TRawAttribute* FindRaw(std::string_view AName) const;
+    void MakeItems() const;
+
+    mutable std::vector<std::unique_ptr<TNUXXMLAttribute>> FItems;
+    mutable TRawAttribute* FRaw = nullptr; // the reader's, in its arena
+    Integer FRawCount = 0;
+    TNUXXMLEncoding FRawEncoding;
 };
 
 class TNUXXMLNode : public TObject {
     DECLARE_CLASS(TNUXXMLNode, TObject)
 public:
+    DECLARE_ARENA_OBJECT
     explicit TNUXXMLNode(TNUXXMLNode* AParent);
     // Leaves the parent first, then frees the children.
     ~TNUXXMLNode() override;
@@ -68,7 +91,7 @@ public:
     TNUXXMLAttributes* Attributes() const { return &FAttributes; }
     TNUXXMLNode* Parent() const { return FParent; }
     AnsiString Name;
-    const UnicodeString& Text() const { return FText; }
+    const UnicodeString& Text() const;
     // Leading or trailing white space, or a line break anywhere, sets
     // "xml:space" to "preserve"; other texts remove it.
     void SetText(UnicodeString S);
@@ -96,16 +119,16 @@ protected:
     Integer Depth() const;
 
 private:
+    friend class TNUXXMLDocument;
+    // A text as read, decoded when first asked for.
+    void SetRawText(std::string_view ARaw, const TNUXXMLEncoding& AEncoding);
+
     mutable TNUXXMLAttributes FAttributes;
     TNUXXMLNode* FParent;
-    UnicodeString FText;
-    std::vector<TNUXXMLNode*> FSubNodes;
-};
-
-// Encoding kinds: 0 the library's ANSI page, 1 UTF-8, 2 a Windows page.
-struct TNUXXMLEncoding {
-    Integer CodePage = 0;
-    Byte EncodingKind = 0;
+    mutable UnicodeString FText;
+    mutable std::string_view FRawText; // in the arena of the node's reader
+    TNUXXMLEncoding FTextEncoding;
+    std::vector<TNUXXMLNode*, TArenaAllocator<TNUXXMLNode*>> FSubNodes;
 };
 
 class TNUXXMLDocument : public TNUXXMLNode {
@@ -130,6 +153,7 @@ public:
     void SaveToFile(const UnicodeString& AFileName);
 
 private:
+    // In the arena of a running read, whose nodes keep views of the text.
     void Parse(std::string_view AText, const TNUXXMLEncoding& ASettings);
 };
 

@@ -134,6 +134,15 @@ TEST(V3NUXXMLTest, LineBreaksPreserveSpace)
     EXPECT_EQ(again.Nodes(0)->Text(), u"\r\nline\r\n");
     root->SetText(u"plain");
     EXPECT_FALSE(root->Attributes()->Remove("xml:space")) << "removed by the plain text";
+    // Read texts decide by what they decode to: a blank that only an overlong
+    // sequence makes, a line break from an entity-free text.
+    LoadXML(again, "<?xml version=\"1.0\" encoding=\"utf-8\"?><r><a>x\xC0\xA0</a><b>\xE0\x80\x8Ay</b><c>x y</c></r>");
+    const TNUXXMLNode* read = again.Nodes(0);
+    EXPECT_EQ(read->Nodes(0)->Text(), u"x ");
+    EXPECT_EQ(read->Nodes(0)->Attributes()->GetValue("xml:space"), u"preserve");
+    EXPECT_EQ(read->Nodes(1)->Text(), u"\ny");
+    EXPECT_EQ(read->Nodes(1)->Attributes()->GetValue("xml:space"), u"preserve");
+    EXPECT_EQ(read->Nodes(2)->Attributes()->Count(), 0);
 }
 
 TEST(V3NUXXMLTest, EncodingOfTheText)
@@ -212,6 +221,37 @@ TEST(V3NUXXMLTest, NodesMoveAndCopy)
     EXPECT_EQ(SavedXML(loaded), SavedXML(doc));
     loaded.LoadFromFile(folder.Path("none.xml"));
     EXPECT_EQ(loaded.Count(), 0);
+}
+
+TEST(V3NUXXMLTest, ReadNodesKeepTheirValuesWhereverTheyGo)
+{
+    TNUXXMLDocument target;
+    TNUXXMLNode* root = target.Add("root");
+    {
+        auto read = std::make_unique<TNUXXMLDocument>();
+        LoadXML(*read, "<?xml version=\"1.0\" encoding=\"utf-8\"?><s><c n=\"caf\xC3\xA9 &amp; co\" a=\"1\" n=\"2\">"
+                       "t&lt;1&gt;</c><d>kept</d></s>");
+        read->Nodes(0)->Nodes(0)->SetParent(root);
+        TNUXXMLNode* d = read->Nodes(0)->Nodes(0);
+        EXPECT_EQ(d->Text(), u"kept");
+        d->SetParent(nullptr);
+        read.reset(); // the text the nodes were read from goes with the document
+        EXPECT_EQ(d->Text(), u"kept");
+        Free(d);
+    }
+    TNUXXMLNode* c = root->Nodes(0);
+    TNUXXMLAttributes* a = c->Attributes();
+    EXPECT_EQ(a->Count(), 3);
+    EXPECT_EQ(a->GetValue("N"), u"caf\u00E9 & co") << "the first of a name";
+    EXPECT_EQ(c->Text(), u"t<1>");
+    a->SetValue("a", u"x");
+    ASSERT_EQ(a->Count(), 3);
+    EXPECT_EQ(a->Items(0)->Value, u"caf\u00E9 & co");
+    EXPECT_EQ(a->Items(1)->Value, u"x");
+    EXPECT_EQ(a->Items(2)->Value, u"2");
+    EXPECT_FALSE(a->Remove("missing"));
+    EXPECT_EQ(SavedXML(target), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n"
+                                "\t<c n=\"caf\xC3\xA9 &amp; co\" a=\"x\" n=\"2\">t&lt;1&gt;</c>\r\n</root>\r\n");
 }
 
 } // namespace

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Common/Common.Arena.h"
+
+namespace {
+
+TEST(CommonArenaTest, PiecesOutliveTheirReadAndAreFreedOnAnyThread)
+{
+    std::vector<char*> pieces;
+    std::string_view kept;
+    {
+        TArenaScope read;
+        kept = ArenaKeep(std::string(100000, 'k'));
+        for (int i = 0; i < 20000; ++i) {
+            pieces.push_back(static_cast<char*>(ArenaAllocate(40)));
+            std::fill_n(pieces.back(), 40, char(i));
+        }
+        {
+            TArenaScope inner;
+            char* own = static_cast<char*>(ArenaAllocate(16));
+            // An outer piece freed while the inner read runs counts against
+            // the outer read, which must not go before its scope ends.
+            ArenaRelease(pieces.back());
+            pieces.pop_back();
+            ArenaRelease(own);
+        }
+        EXPECT_EQ(pieces.front()[39], char(0));
+    }
+    EXPECT_EQ(kept, std::string(100000, 'k'));
+    EXPECT_EQ(pieces[12345][0], char(12345));
+    std::thread([&] {
+        TArenaReleaseBatch batch;
+        for (char* p : pieces)
+            ArenaRelease(p);
+    }).join();
+
+    void* heap = ArenaAllocate(24);
+    const std::string_view bytes = "outside a read";
+    EXPECT_EQ(ArenaKeep(bytes).data(), bytes.data()) << "no copy without a read";
+    ArenaRelease(heap);
+}
+
+} // namespace
