@@ -409,6 +409,7 @@ public:
 using TPYXSkinFormatClass = const TPYXSkinFormat*;
 
 
+// Over this generation's skin; the registry's view of both is Common.SkinClasses.
 class TPYXSkinConverter : public TObject {
     DECLARE_CLASS(TPYXSkinConverter, TObject)
 public:
