@@ -50,6 +50,7 @@ struct IORVOPropertyList2 : virtual IORVOPropertyList {
 };
 
 // Indexes are 0-based positions, counts UTF-16 code units.
+// Version 3's slots under this generation's names (AppendString, not Add); the logic is Common.StringObjects.
 struct IORVOString : virtual IUnknown {
     DECLARE_INTERFACE(IORVOString, IUnknown, "{4F52564F-5374-7269-6E67-000000000000}")
     virtual HRESULT GetChar(Integer AIndex, char16_t* AChar) = 0;

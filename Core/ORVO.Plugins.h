@@ -120,6 +120,7 @@ protected:
 
 // The core as version 3 visual plug-ins see it; one instance, hooked into
 // the core's dispatcher.
+// Over this generation's interfaced object, message hook and service list; version 3 keeps its own.
 class TORVOOldCoreUnit : public TNUXInterfacedObject, public virtual IORVOMessageHook, public virtual IORVOCoreUnit {
     DECLARE_CLASS(TORVOOldCoreUnit, TNUXInterfacedObject)
 public:

@@ -14,6 +14,7 @@
 #include "platform/rtl/Event.h"
 #include "platform/vcl/VclTypes.h"
 
+// Names this generation's IORVOString, as version 3's names its own; the wrapper's rules are Common.Visualizations.
 struct IORVOExtensionEmbeddedVisualization : virtual IUnknown {
     DECLARE_INTERFACE(IORVOExtensionEmbeddedVisualization, IUnknown, "{4F52564F-4578-7445-6D62-645669730000}")
     // Bit value 4: a fresh frame on every data tick.

@@ -40,6 +40,7 @@ private:
     HRESULT ReadFileInfo(IORVOStream* AStream, IORVOFileInfo* AInfo, const UnicodeString& AFormatExt);
 };
 
+// Typed with this generation's file info, where version 3's passes IUnknown.
 struct IORVOFileTagEditor : virtual IUnknown {
     DECLARE_INTERFACE(IORVOFileTagEditor, IUnknown, "{4F52564F-4669-6C65-5461-674564697400}")
     virtual HRESULT GetMixedInfo(IORVOFileInfo** AInfo) = 0;

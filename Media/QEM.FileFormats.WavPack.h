@@ -3,6 +3,7 @@
 // sub-blocks; the older container reads RIFF WAVE files as well.
 #include "Media/QEM.FileFormats.Common.h"
 
+// The header's reading is Common.WavPack; the classes derive from each generation's own container.
 class TQEMTagsContainerWavePack4 : public TQEMTagsContainerCommon {
     DECLARE_CLASS(TQEMTagsContainerWavePack4, TQEMTagsContainerCommon)
 public:

@@ -75,6 +75,7 @@ TORVOSEComponentBar::TORVOSEComponentBar(TComponent* AOwner)
       FSkinBackground(New<TNUXSkinImage>()), FSkinButtons(New<TNUXSkinImage>()),
       FSkinSeparator(New<TNUXSkinImage>())
 {
+    // The same pictures as version 3's palette, on this generation's control set.
     LoadBarImage(FSkinBackground, u"PALETTEBAR_BACKGROUND", {4, 4, 4, 4});
     LoadBarImage(FSkinButtons, u"PALETTEBAR_BUTTONS", {4, 4, 4, 4}, 2);
     LoadBarImage(FSkinSeparator, u"PALETTEBAR_SEPARATOR", {0, 10, 0, 10});

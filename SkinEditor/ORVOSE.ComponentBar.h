@@ -78,6 +78,7 @@ public:
     // The button images, each frame at that frame's state.
     TNUXSkinImage* SkinButtons() const { return FSkinButtons; }
 
+    // Version 3's palette keeps a pending component and its image list; this bar selects.
     TNotifyEvent OnSelectionChanged;
 
 protected:

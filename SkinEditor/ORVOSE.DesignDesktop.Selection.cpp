@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Common/Common.DesignDesktopDrag.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "platform/gfx/Region.h"
@@ -13,38 +14,8 @@ IMPLEMENT_CLASS(TORVOSEDesignDesktopDragHelper)
 IMPLEMENT_CLASS(TORVOSEDesignDesktopSelection)
 IMPLEMENT_CLASS(TORVOSEDesignDesktopSceneFrame)
 
-namespace {
-
-// Guidelines are searched this far ahead of a moving edge.
-constexpr Integer SnapDistance = 10;
-
-bool MovesLeftEdge(TORVOSEDesignerDragMode AMode)
-{
-    return AMode == ddmLeft || AMode == ddmLeftTop || AMode == ddmLeftBottom;
-}
-bool MovesTopEdge(TORVOSEDesignerDragMode AMode)
-{
-    return AMode == ddmTop || AMode == ddmLeftTop || AMode == ddmRightTop;
-}
-bool MovesRightEdge(TORVOSEDesignerDragMode AMode)
-{
-    return AMode == ddmRight || AMode == ddmRightTop || AMode == ddmRightBottom;
-}
-bool MovesBottomEdge(TORVOSEDesignerDragMode AMode)
-{
-    return AMode == ddmBottom || AMode == ddmLeftBottom || AMode == ddmRightBottom;
-}
-
-struct TSizingPointKind {
-    TORVOSEDesignerDragMode Mode;
-    TCursor Cursor;
-};
-constexpr TSizingPointKind SizingPointKinds[TORVOSEDesignDesktopSelection::SizingPointCount] = {
-    {ddmLeft, crSizeWE},        {ddmLeftTop, crSizeNWSE},     {ddmTop, crSizeNS},
-    {ddmRightTop, crSizeNESW},  {ddmRight, crSizeWE},         {ddmRightBottom, crSizeNWSE},
-    {ddmLeftBottom, crSizeNESW}, {ddmBottom, crSizeNS}};
-
-} // namespace
+// The modes stand in the order Common.DesignDesktopDrag counts them.
+static_assert(Integer(ddmRightBottom) == 8 && Integer(ddmLeft) == 3);
 
 // --- TORVOSEDesignDesktopDragHelper -------------------------------------------------
 
@@ -55,12 +26,11 @@ TORVOSEDesignDesktopFormGuidelines* TORVOSEDesignDesktopDragHelper::Guidelines()
     return FDesktop->CurrentFormGuidelines();
 }
 
-void TORVOSEDesignDesktopDragHelper::ReadShiftState()
+void TORVOSEDesignDesktopDragHelper::ReadShiftState() { FAxisLock.SetShift(GetKeyState(VK_SHIFT) < 0); }
+
+TORVOSEDesignerMoveAlongAxesMode TORVOSEDesignDesktopDragHelper::MoveAlongAxesMode() const
 {
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    if (shift != FMoveAlongAxes)
-        FMoveAlongAxesMode = maamUndefined;
-    FMoveAlongAxes = shift;
+    return TORVOSEDesignerMoveAlongAxesMode(Integer(FAxisLock.Axis()));
 }
 
 void TORVOSEDesignDesktopDragHelper::DragStart(const TPoint& P, TORVOSEDesignerDragMode AMode, TPYXControl* AControl,
@@ -73,8 +43,7 @@ void TORVOSEDesignDesktopDragHelper::DragStart(const TPoint& P, TORVOSEDesignerD
     FControl = AControl;
     FPrevPlace.reset(New<TPYXPlaceInfo>());
     FPrevPlace->Assign(AControl->PlaceInfo());
-    FMoveAlongAxes = GetKeyState(VK_SHIFT) < 0;
-    FMoveAlongAxesMode = maamUndefined;
+    FAxisLock.Start(GetKeyState(VK_SHIFT) < 0);
     FPrevBounds = AControl->BoundsRect();
     FDragPoint = P;
     FDragMode = AMode;
@@ -84,27 +53,19 @@ void TORVOSEDesignDesktopDragHelper::DragStart(const TPoint& P, TORVOSEDesignerD
 Integer TORVOSEDesignDesktopDragHelper::SnapAdjustment(Integer ADelta, bool AHorizontalAxis) const
 {
     TORVOSEDesignDesktopFormGuidelines* guidelines = Guidelines();
-    if (ADelta == 0 || !guidelines || !guidelines->Visible() || !guidelines->Owner()->Visible())
+    if (!guidelines || !guidelines->Visible() || !guidelines->Owner()->Visible())
         return 0;
-    const Integer sign = ADelta > 0 ? 1 : -1;
+    // Control bounds are in the form's content, guidelines on the desktop.
     const TScrollBarKind kind = AHorizontalAxis ? sbVertical : sbHorizontal;
-    // The leading edge first, then the trailing one; control bounds are in
-    // the form's content, guidelines on the desktop.
-    const TPoint edges[] = {
-        AHorizontalAxis ? TPoint{FPrevBounds.Left + ADelta, FPrevBounds.Top}
-                        : TPoint{FPrevBounds.Left, FPrevBounds.Top + ADelta},
-        AHorizontalAxis ? TPoint{FPrevBounds.Right + ADelta, FPrevBounds.Bottom}
-                        : TPoint{FPrevBounds.Right, FPrevBounds.Bottom + ADelta}};
-    for (const TPoint& edge : edges) {
-        const TPoint p = FDesktop->ContentToDesktop(FControl->GetContainer(), edge);
-        for (Integer i = 0; i < SnapDistance; ++i) {
-            const TPoint probe = AHorizontalAxis ? TPoint{p.X + sign * i, p.Y} : TPoint{p.X, p.Y + sign * i};
-            TORVOSEDesignDesktopFormGuideline* guideline = nullptr;
-            if (guidelines->HitTest(probe, kind, guideline))
-                return sign * (i + (AHorizontalAxis ? guideline->Width() : guideline->Height()) / 2);
-        }
-    }
-    return 0;
+    return GuidelineSnapAdjustment(FDesktop->ContentToDesktop(FControl->GetContainer(), FPrevBounds), ADelta,
+                                   AHorizontalAxis,
+                                   [&](const TPoint& P, Integer& AThickness) {
+                                       TORVOSEDesignDesktopFormGuideline* guideline = nullptr;
+                                       if (!guidelines->HitTest(P, kind, guideline))
+                                           return false;
+                                       AThickness = AHorizontalAxis ? guideline->Width() : guideline->Height();
+                                       return true;
+                                   });
 }
 
 void TORVOSEDesignDesktopDragHelper::DragMove(const TPoint& P)
@@ -114,11 +75,7 @@ void TORVOSEDesignDesktopDragHelper::DragMove(const TPoint& P)
     if (FDragState != ddsDragging)
         return;
     Integer dx = P.X - FDragPoint.X, dy = P.Y - FDragPoint.Y;
-    if (FMoveAlongAxes) {
-        if (FMoveAlongAxesMode == maamUndefined)
-            FMoveAlongAxesMode = std::abs(dy) < std::abs(dx) ? maamHorizontal : maamVertical;
-        (FMoveAlongAxesMode == maamHorizontal ? dy : dx) = 0;
-    }
+    FAxisLock.Apply(dx, dy);
     const Integer snapX = SnapAdjustment(dx, true);
     const Integer snapY = SnapAdjustment(dy, false);
     Apply(dx + snapX, dy + snapY);
@@ -127,32 +84,13 @@ void TORVOSEDesignDesktopDragHelper::DragMove(const TPoint& P)
 void TORVOSEDesignDesktopDragHelper::Apply(Integer DX, Integer DY)
 {
     const TPYXConstraints constraints = FControl->GetConstraints();
-    if (MovesLeftEdge(FDragMode)) {
-        const Integer w = FPrevBounds.Width();
-        DX = w - constraints.CheckWidth(w - DX);
-    }
-    if (MovesTopEdge(FDragMode)) {
-        const Integer h = FPrevBounds.Height();
-        DY = h - constraints.CheckHeight(h - DY);
-    }
-    Integer left = 0, top = 0, right = 0, bottom = 0;
-    if (FDragMode == ddmMove || MovesLeftEdge(FDragMode))
-        left = DX;
-    if (FDragMode == ddmMove || MovesTopEdge(FDragMode))
-        top = DY;
-    if (MovesRightEdge(FDragMode))
-        right = DX;
-    if (MovesBottomEdge(FDragMode))
-        bottom = DY;
-    if (MovesLeftEdge(FDragMode))
-        right = -DX;
-    if (MovesTopEdge(FDragMode))
-        bottom = -DY;
+    const TDraggedPlace place = DraggedPlace(
+        FPrevBounds, Integer(FDragMode), DX, DY, [&](Integer AWidth) { return constraints.CheckWidth(AWidth); },
+        [&](Integer AHeight) { return constraints.CheckHeight(AHeight); });
     TPYXCustomVisualItem* parent = FControl->Parent();
     const TRect parentBounds = parent ? parent->GetBoundsRectForChildren() : FPrevBounds;
-    TPYXPlaceHelper::CalculatePlaceInfo(
-        FControl->PlaceInfo(), parentBounds, TPoint{FPrevBounds.Left + left, FPrevBounds.Top + top},
-        TSize{FPrevBounds.Width() + right, FPrevBounds.Height() + bottom}, constraints, FControl->ScaleFactor());
+    TPYXPlaceHelper::CalculatePlaceInfo(FControl->PlaceInfo(), parentBounds, place.TopLeft, place.Size, constraints,
+                                        FControl->ScaleFactor());
     FControl->Invalidate();
 }
 
@@ -224,47 +162,20 @@ void TORVOSEDesignDesktopSelection::PlaceFor(const TRect& AControlBounds, TPYXCo
 
 void TORVOSEDesignDesktopSelection::CalculateSizingPoints()
 {
-    const Integer w = ClientWidth(), h = ClientHeight();
-    const Integer cx = (w - FSize) / 2, cy = (h - FSize) / 2;
-    const TRect all[SizingPointCount] = {
-        {0, cy, FSize, cy + FSize},          {0, 0, FSize, FSize},
-        {cx, 0, cx + FSize, FSize},          {w - FSize, 0, w, FSize},
-        {w - FSize, cy, w, cy + FSize},      {w - FSize, h - FSize, w, h},
-        {0, h - FSize, FSize, h},            {cx, h - FSize, cx + FSize, h}};
-    const bool width = FSizeTypes.Contains(fstWidth), height = FSizeTypes.Contains(fstHeight);
-    for (Integer i = 0; i < SizingPointCount; ++i) {
-        const bool middleX = i == 0 || i == 4, middleY = i == 2 || i == 7;
-        const bool shown = middleX ? width : middleY ? height : width && height;
-        FSizingPointBounds[size_t(i)] = shown ? all[i] : TRect{};
-    }
+    FSizingPointBounds = SizingHandleRects(ClientWidth(), ClientHeight(), FSize, FSizeTypes.Contains(fstWidth),
+                                           FSizeTypes.Contains(fstHeight));
 }
 
 Integer TORVOSEDesignDesktopSelection::SizingPointAt(const TPoint& P) const
 {
-    for (Integer i = 0; i < SizingPointCount; ++i)
-        if (!IsEmptyRect(FSizingPointBounds[size_t(i)]) && PtInRect(FSizingPointBounds[size_t(i)], P))
-            return i;
-    return -1;
+    return SizingHandleAt(FSizingPointBounds, P);
 }
 
 void TORVOSEDesignDesktopSelection::UpdateRegion()
 {
-    if (!HandleAllocated())
-        return;
-    const Integer grow = (FSize - 1) / 2;
-    const Integer w = ClientWidth(), h = ClientHeight();
-    // The dotted ring and the sizing points; the mouse passes everywhere else.
-    HRGN region = CreateRectRgn(grow, grow, w - grow, h - grow);
-    HRGN inside = CreateRectRgn(grow + 1, grow + 1, w - grow - 1, h - grow - 1);
-    CombineRgn(region, region, inside, RGN_DIFF);
-    DeleteObject(inside);
-    for (const TRect& point : FSizingPointBounds)
-        if (!IsEmptyRect(point)) {
-            HRGN part = CreateRectRgn(point.Left, point.Top, point.Right, point.Bottom);
-            CombineRgn(region, region, part, RGN_OR);
-            DeleteObject(part);
-        }
-    SetWindowRgn(WindowHandle(), region, true);
+    if (HandleAllocated())
+        SetWindowRgn(WindowHandle(), SelectionFrameRegion(ClientWidth(), ClientHeight(), FSize, FSizingPointBounds),
+                     true);
 }
 
 void TORVOSEDesignDesktopSelection::Resize()
@@ -274,6 +185,8 @@ void TORVOSEDesignDesktopSelection::Resize()
     UpdateRegion();
 }
 
+// The dots alone, as the frame has always been drawn here; version 3's
+// frame lays them over white.
 void TORVOSEDesignDesktopSelection::Paint()
 {
     TCanvas* canvas = Canvas();
@@ -311,7 +224,7 @@ void TORVOSEDesignDesktopSelection::MouseDown(TMouseButton Button, TShiftState S
     // for a press on the control, wherever the control was picked.
     if (TWinControl* desktop = Parent(); desktop && desktop->CanFocus())
         desktop->SetFocus();
-    FDragHelper->DragStart(ClientToScreen({X, Y}), SizingPointKinds[point].Mode, FControl, true);
+    FDragHelper->DragStart(ClientToScreen({X, Y}), TORVOSEDesignerDragMode(SizingHandleKind(point).DragKind), FControl, true);
 }
 
 void TORVOSEDesignDesktopSelection::MouseMove(TShiftState Shift, Integer X, Integer Y)
@@ -322,7 +235,7 @@ void TORVOSEDesignDesktopSelection::MouseMove(TShiftState Shift, Integer X, Inte
         return;
     }
     const Integer point = SizingPointAt({X, Y});
-    TControl::SetCursor(point >= 0 ? SizingPointKinds[point].Cursor : crDefault);
+    TControl::SetCursor(point >= 0 ? SizingHandleKind(point).Cursor : crDefault);
 }
 
 void TORVOSEDesignDesktopSelection::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)

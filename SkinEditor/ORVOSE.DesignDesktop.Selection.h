@@ -6,6 +6,7 @@
 // Shift, and cancelling back to the saved placement.
 #include <array>
 
+#include "Common/Common.DesignDesktopDrag.h"
 #include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
 #include "SkinEngine/PYX.Skins.h"
@@ -16,6 +17,7 @@ class TORVOSEDesignDesktopFormGuidelines;
 DECLARE_ENUM(TORVOSEDesignerDragMode, ddmMove, ddmTop, ddmBottom, ddmLeft, ddmLeftTop, ddmLeftBottom, ddmRight,
              ddmRightTop, ddmRightBottom)
 DECLARE_ENUM(TORVOSEDesignerDragState, ddsNone, ddsCaptured, ddsDragging)
+// In the order of TDragAxisLock::TAxis.
 DECLARE_ENUM(TORVOSEDesignerMoveAlongAxesMode, maamUndefined, maamHorizontal, maamVertical)
 
 class TORVOSEDesignDesktopDragHelper : public TObject {
@@ -37,7 +39,7 @@ public:
     TPYXControl* Control() const { return FControl; }
     TORVOSEDesignerDragMode DragMode() const { return FDragMode; }
     TORVOSEDesignerDragState DragState() const { return FDragState; }
-    TORVOSEDesignerMoveAlongAxesMode MoveAlongAxesMode() const { return FMoveAlongAxesMode; }
+    TORVOSEDesignerMoveAlongAxesMode MoveAlongAxesMode() const;
     TORVOSEDesignDesktopFormGuidelines* Guidelines() const;
 
 private:
@@ -51,8 +53,7 @@ private:
     TORVOSEDesignerDragMode FDragMode = ddmMove;
     TPoint FDragPoint;
     TORVOSEDesignerDragState FDragState = ddsNone;
-    bool FMoveAlongAxes = false;
-    TORVOSEDesignerMoveAlongAxesMode FMoveAlongAxesMode = maamUndefined;
+    TDragAxisLock FAxisLock;
     TRect FPrevBounds;
     TPYXObjectPtr<TPYXPlaceInfo> FPrevPlace;
 };
@@ -60,7 +61,7 @@ private:
 class TORVOSEDesignDesktopSelection : public TCustomControl {
     DECLARE_CLASS(TORVOSEDesignDesktopSelection, TCustomControl)
 public:
-    static constexpr Integer SizingPointCount = 8;
+    static constexpr Integer SizingPointCount = SizingHandleCount;
     TORVOSEDesignDesktopSelection(TORVOSEDesignDesktop* ADesktop);
     ~TORVOSEDesignDesktopSelection() override;
 
@@ -94,7 +95,7 @@ private:
     TORVOSEDesignDesktopDragHelper* FDragHelper;
     Integer FSize = 7;
     TPYXFormSizeTypes FSizeTypes{fstWidth, fstHeight};
-    std::array<TRect, SizingPointCount> FSizingPointBounds{};
+    TSizingHandles FSizingPointBounds{};
 };
 
 // The dotted red frames of a selected scene, over its window: the caption

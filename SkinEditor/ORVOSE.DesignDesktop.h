@@ -125,6 +125,8 @@ public:
     bool TestMode() const { return FTestMode; }
     void SetTestMode(bool AValue);
 
+    // This desktop's events: version 3's has no property or visibility
+    // events but reports references it does not find.
     TNotifyEvent OnColorChanged;
     TNotifyEvent OnPropertiesChanged;
     TORVOSEDesignDesktopComponentEvent OnRename;

@@ -263,6 +263,7 @@ IMPLEMENT_CLASS(TORVOSETrayControlServicePinChildren, [](TClassBuilder<TORVOSETr
 })
 
 namespace {
+// Over this generation's binding services, as version 3's over its own.
 // "DSPPluginInfo"/"Action" and, with a text, "Info".
 class TORVOSEDSPPluginInfoProviderServiceAction : public TPYXBindingProviderCustomService,
                                                   public virtual IPYXBindingServiceAccessibility,

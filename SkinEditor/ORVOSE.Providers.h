@@ -42,6 +42,7 @@ public:
     static void GetSliderValueText(TObject* ASender, UnicodeString& AText, Single APosition);
 };
 
+// The scenes are each generation's own scene classes; version 3 has the same ones over its engine.
 // "ORVOMainForm": its float arrows are the skin theme's.
 class TORVOSEMainFormScene : public TPYXMainScene {
     DECLARE_CLASS(TORVOSEMainFormScene, TPYXMainScene)

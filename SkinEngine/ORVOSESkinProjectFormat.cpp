@@ -1,6 +1,6 @@
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
 
-#include "NUX/Base/NUX.Hashes.h"
+#include "Common/Common.ProjectLayout.h"
 #include "NUX/Controls/NUX.UI.Dialogs.File.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
 #include "SkinEngine/PYX.Skins.v211.h"
@@ -14,17 +14,15 @@ IMPLEMENT_CLASS(TORVOSEProjectFormat)
 
 namespace {
 
-// The CRC32 from the stream's position to its end.
-Cardinal CalculateCRC(TStream* stream, const TNUXProgressEvent& onProgress)
+TProjectCrcProgress CrcProgress(const TNUXProgressEvent& onProgress)
 {
-    TNUXHashCRC32::TState state;
-    TNUXHashCRC32::Initialize(state);
-    TNUXHashCRC32::Update(state, stream, onProgress);
-    return state.Value;
+    return [onProgress](Int64 position, Int64 size) { CallProgressEvent(nullptr, onProgress, position, size); };
 }
 
-// A name count and a size.
-constexpr Int64 MinProjectEntrySize = 2 + 4;
+TPlainFilesProgress FilesProgress(const TNUXProgressEvent& onProgress)
+{
+    return [onProgress](Integer done, Integer count) { CallProgressEvent(nullptr, onProgress, done, count); };
+}
 
 } // namespace
 
@@ -32,12 +30,7 @@ void TORVOSEProjectFormatOVK4::Load(TStream* stream, TPYXSkin* skin, const TNUXP
 {
     TPYXTwoStageProgress progress(onProgress);
     skin->Details()->SetVersion(ReadSkinVersion(stream));
-    Cardinal stored;
-    StreamReadBuffer(stream, &stored, 4);
-    Int64 start = stream->Position();
-    if (CalculateCRC(stream, progress.NextStage()) != stored)
-        throw Exception(u"CRC32 not matchs");
-    stream->SetPosition(start);
+    CheckProjectCrc(stream, SReadError, CrcProgress(progress.NextStage()));
     LoadDetailsBlock(stream, skin->Details(), nullptr);
     LoadFiles(stream, skin, progress.NextStage());
 }
@@ -54,45 +47,20 @@ void TORVOSEProjectFormatOVK4::Save(TStream* stream, TPYXSkin* skin, const TNUXP
     StreamWriteBuffer(stream, &header, sizeof header);
     Cardinal version = skin->Details()->Version().ToCardinal();
     StreamWriteBuffer(stream, &version, 4);
-    StreamWriteZeros(stream, 4);
-    Int64 start = stream->Position();
+    const Int64 start = BeginProjectCrc(stream, SWriteError);
     SaveDetailsBlock(stream, skin->Details(), nullptr);
     SaveFiles(stream, skin, progress.NextStage());
-    stream->SetPosition(start);
-    Cardinal crc = CalculateCRC(stream, progress.NextStage());
-    stream->SetPosition(start - 4);
-    StreamWriteBuffer(stream, &crc, 4);
-    stream->Seek(0, soEnd);
+    EndProjectCrc(stream, start, SWriteError, CrcProgress(progress.NextStage()));
 }
 
 void TORVOSEProjectFormatOVK4::LoadFiles(TStream* stream, TPYXSkin* skin, const TNUXProgressEvent& onProgress) const
 {
-    Integer count;
-    StreamReadBuffer(stream, &count, 4);
-    if (count > 0 && Int64(count) * MinProjectEntrySize > stream->Size() - stream->Position())
-        throw EReadError(SReadError);
-    for (Integer i = 0; i < count; ++i) {
-        UnicodeString name = StreamReadWideStringWithLength(stream);
-        Integer size;
-        StreamReadBuffer(stream, &size, 4);
-        skin->Files()->Add(name, size, stream);
-        CallProgressEvent(nullptr, onProgress, i + 1, count);
-    }
+    skin->Files()->ReadEntries(stream, FilesProgress(onProgress));
 }
 
 void TORVOSEProjectFormatOVK4::SaveFiles(TStream* stream, TPYXSkin* skin, const TNUXProgressEvent& onProgress) const
 {
-    TPYXSkinFiles* files = skin->Files();
-    Integer count = files->Count();
-    StreamWriteBuffer(stream, &count, 4);
-    for (Integer i = 0; i < count; ++i) {
-        TPYXSkinFile* file = files->GetItem(i);
-        StreamWriteWideStringWithLength(stream, file->Name());
-        Integer size = file->Size();
-        StreamWriteBuffer(stream, &size, 4);
-        StreamWriteBuffer(stream, file->Data()->Memory(), size);
-        CallProgressEvent(nullptr, onProgress, i + 1, count);
-    }
+    skin->Files()->SaveToStream(stream, FilesProgress(onProgress));
 }
 
 void TORVOSEProjectFormatOVK3v1::LoadFiles(TStream* stream, TPYXSkin* skin, const TNUXProgressEvent& onProgress) const

@@ -57,6 +57,7 @@ struct IPYXBindingClientVisual : virtual IUnknown {
 
 // --- Providers and services ------------------------------------------------
 
+// Each generation's binding objects answer their own interfaces (version 3 lists pins in its own string list).
 struct IPYXBindingProvider : virtual IUnknown {
     DECLARE_INTERFACE(IPYXBindingProvider, IUnknown, "{FD20947D-058D-452E-A4D1-857AA58BE1CF}")
     virtual bool GetService(const UnicodeString& APinName, const TGUID& AIID, void** AService) = 0;

@@ -96,6 +96,7 @@ public:
         return ok;
     }
     // In case-insensitive order.
+    // This generation's provider base; version 3's answers its own interfaces.
     void GetPins(TStrings* APins) override;
     UnicodeString PinByService(TObject* AService) const;
     void ListenerAdd(IPYXBindingClient* AListener) override;

@@ -174,6 +174,7 @@ public:
     // Whether the background pass gives each pixel of R an opaque first coat
     // and paints nothing outside the item's bounds: what R held before cannot
     // show. False when that is not known.
+    // Version 3's items paint in two passes and know no opaque cover: their virtuals differ.
     virtual bool CoversOpaquely(const TRect& R);
     virtual bool HitTestSelf() { return false; }
     virtual bool HitTestPoint(const TPoint& P);

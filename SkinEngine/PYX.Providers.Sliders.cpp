@@ -101,6 +101,7 @@ void TPYXProviderSlider::SetEnabled(bool AValue)
     Helper()->NotifyPinChanged(u"Action");
 }
 
+// Common.SliderRange decides; this generation's provider tells its own listeners.
 void TPYXProviderSlider::SetPosition(Single AValue)
 {
     if (FRange.SetPosition(AValue))

@@ -38,6 +38,7 @@ public:
     void SetCoreMsgID(Cardinal AValue);
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool AValue);
+    // The range rules are Common.SliderRange; these forward to it in this generation's provider.
     Single Position() const { return FRange.Position(); }
     void SetPosition(Single AValue);
     Single PositionDefault() const { return FRange.Default(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.FloatArrow.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Base/NUX.ObjectLinks.h"
 #include "NUX/Base/NUX.Utils.Common.h"
@@ -2000,24 +2001,11 @@ void TPYXFloatArrow::PaintLayer()
 
 void TPYXFloatArrow::WndProc(TMessage& Message)
 {
-    switch (Message.Msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(WindowHandle(), &ps);
-        EndPaint(WindowHandle(), &ps);
-        PaintLayer();
-        Message.Result = 0;
+    if (HandleFloatArrowMessage(this, Message, [this] { PaintLayer(); }))
         return;
-    }
-    case WM_ERASEBKGND: Message.Result = 1; return;
-    case WM_MOUSEACTIVATE: Message.Result = MA_NOACTIVATE; return;
-    case WM_LBUTTONUP:
-        TCustomForm::WndProc(Message);
-        Click();
-        return;
-    default: break;
-    }
     TCustomForm::WndProc(Message);
+    if (Message.Msg == WM_LBUTTONUP)
+        Click();
 }
 
 // --- the form menu ------------------------------------------------------------------

@@ -341,16 +341,26 @@ void TPYXSkinFiles::ReplaceExt(const UnicodeString& oldExt, const UnicodeString&
 
 void TPYXSkinFiles::Sort() { TNUXObjectList<TPYXSkinFile>::Sort(); }
 
-void TPYXSkinFiles::SaveToStream(TStream* stream) const
+namespace {
+
+// Names past the 16-bit count are cut at a whole character; a negative
+// count has always read as no files.
+const TPlainFilesWriting PlainFilesWriting{
+    SWriteError, [](TStream* stream, std::u16string_view name) { StreamWriteWideStringWithLength(stream, name); }};
+const TPlainFilesReading PlainFilesReading{
+    SReadError, true, [](TStream* stream) { return StreamReadWideStringWithLength(stream); }};
+
+} // namespace
+
+void TPYXSkinFiles::SaveToStream(TStream* stream, const TPlainFilesProgress& onFile) const
 {
-    Integer count = Count();
-    StreamWriteBuffer(stream, &count, 4);
-    for (TPYXSkinFile* file : *this) {
-        StreamWriteWideStringWithLength(stream, file->Name());
-        Integer size = file->Size();
-        StreamWriteBuffer(stream, &size, 4);
-        StreamWriteBuffer(stream, file->Data()->Memory(), size);
-    }
+    WritePlainFiles(
+        stream, PlainFilesWriting, Count(),
+        [this](Integer index) {
+            TPYXSkinFile* file = Items(index);
+            return TPlainFile{file->Name(), file->Data()->Memory(), file->Size()};
+        },
+        onFile);
 }
 
 void TPYXSkinFiles::LoadFromStream(TStream* stream)
@@ -359,23 +369,10 @@ void TPYXSkinFiles::LoadFromStream(TStream* stream)
     ReadEntries(stream);
 }
 
-void TPYXSkinFiles::ReadEntries(TStream* stream)
+void TPYXSkinFiles::ReadEntries(TStream* stream, const TPlainFilesProgress& onFile)
 {
-    Integer count;
-    StreamReadBuffer(stream, &count, 4);
-    // Each entry holds at least its name's and its data's counts, so a count
-    // that the bytes left cannot hold is damaged or forged (a negative one
-    // has always read as no files).
-    if (count > 0 && Int64(count) * 6 > stream->Size() - stream->Position())
-        throw EReadError(SReadError);
-    for (Integer i = 0; i < count; ++i) {
-        UnicodeString name;
-        if (StreamReadWideStringWithLength(stream, name) < 0)
-            throw EReadError(SReadError);
-        Integer size;
-        StreamReadBuffer(stream, &size, 4);
-        Add(name, size, stream);
-    }
+    ReadPlainFiles(
+        stream, PlainFilesReading, [&](const UnicodeString& name, Integer size) { Add(name, size, stream); }, onFile);
 }
 
 // --- Details and resources -----------------------------------------------------

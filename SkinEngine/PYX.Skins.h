@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "Common/Common.Packing.h"
+#include "Common/Common.ProjectLayout.h"
 #include "Common/Common.SkinClasses.h"
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.h"
@@ -163,11 +164,11 @@ public:
     void Sort();
     TPYXSkinFile* GetItem(Integer index) const { return Items(index); }
 
-    // The plain file container.
-    void SaveToStream(TStream* stream) const;
+    // The plain file container (Common.ProjectLayout); onFile after each file.
+    void SaveToStream(TStream* stream, const TPlainFilesProgress& onFile = {}) const;
     void LoadFromStream(TStream* stream);
     // Only the entries; the list is not emptied first.
-    void ReadEntries(TStream* stream);
+    void ReadEntries(TStream* stream, const TPlainFilesProgress& onFile = {});
 
 protected:
     void Notify(TPYXSkinFile* const& item, TListNotification action) override;
@@ -408,6 +409,7 @@ public:
 using TPYXSkinFormatClass = const TPYXSkinFormat*;
 
 
+// Over this generation's skin; the registry's view of both is Common.SkinClasses.
 class TPYXSkinConverter : public TObject {
     DECLARE_CLASS(TPYXSkinConverter, TObject)
 public:

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <tuple>
 #include <vector>
 
+#include "Common/Common.MenuTexture350.h"
 #include "SkinEngine/ORVOSESkinPackageMerge.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberText.h"
@@ -14,22 +16,6 @@ IMPLEMENT_CLASS(TPYXSkinFormatOVK3v5Converter)
 IMPLEMENT_CLASS(TPYXSkinFormatOVK3v6Converter)
 
 namespace {
-
-// The pixels of a 32-bit picture, top-down rows.
-struct TConverterPixels {
-    Integer Width = 0;
-    Integer Height = 0;
-    std::vector<TRGBQuad> Bits;
-
-    TConverterPixels() = default;
-    // Cleared.
-    TConverterPixels(Integer width, Integer height)
-        : Width(width), Height(height), Bits(size_t(std::max(width, 0)) * size_t(std::max(height, 0)))
-    {
-    }
-    TRGBQuad& At(Integer x, Integer y) { return Bits[size_t(y) * size_t(Width) + size_t(x)]; }
-    const TRGBQuad& At(Integer x, Integer y) const { return Bits[size_t(y) * size_t(Width) + size_t(x)]; }
-};
 
 // The colour that draws nothing, as stored in old skins.
 constexpr Integer OldColorNone = 0x1FFFFFFF;
@@ -63,24 +49,30 @@ struct TOldFontText {
     UnicodeString ToString() const { return Format(u"%s,%d,%d,%d", {Name, Color, Height, Style}); }
 };
 
-TRGBQuad OpaqueColorPixel(Integer color)
+// A quad's bytes are the pixel's in memory order.
+static_assert(sizeof(TRGBQuad) == sizeof(Cardinal));
+
+Cardinal OpaqueColorPixel(Integer color)
 {
-    return TNUXPixel::ToQuad(AlphaColorFromColor(TColor(color), 255));
+    const TRGBQuad quad = TNUXPixel::ToQuad(AlphaColorFromColor(TColor(color), 255));
+    Cardinal pixel;
+    std::memcpy(&pixel, &quad, sizeof pixel);
+    return pixel;
 }
 
 // Unpremultiplied, as a picture made from them by LoadFromBits expects.
-TConverterPixels SkinImagePixels(TNUXSkinImage* image, Integer height)
+TArgbPicture SkinImagePixels(TNUXSkinImage* image, Integer height)
 {
     image->CheckBitsState(ibsUnpremultiplied);
-    TConverterPixels pixels(image->Width(), height);
+    TArgbPicture pixels(image->Width(), height);
     if (!image->Empty())
-        std::copy(image->Bits(), image->Bits() + pixels.Bits.size(), pixels.Bits.begin());
+        std::memcpy(pixels.Pixels.data(), image->Bits(), pixels.Pixels.size() * sizeof(Cardinal));
     return pixels;
 }
 
-void LoadSkinImagePixels(TNUXSkinImage* image, const TConverterPixels& pixels)
+void LoadSkinImagePixels(TNUXSkinImage* image, const TArgbPicture& pixels)
 {
-    image->LoadFromBits(pixels.Bits.data(), pixels.Width, pixels.Height);
+    image->LoadFromBits(pixels.Pixels.data(), pixels.Width, pixels.Height);
 }
 
 TNUXXMLNode* FindOrAddConvertNode(TNUXXMLNode* node, std::string_view name)
@@ -100,35 +92,14 @@ bool IsLinkedTo(TNUXXMLNode* control, std::u16string_view link)
     return SameText(control->Attributes()->GetValue("link"), link);
 }
 
-void SaveMenuImage(TPYXSkinResources* resources, const UnicodeString& name, const TConverterPixels& pixels,
-                   const TRect& margins, Integer frames)
+void SaveMenuImage(TPYXSkinResources* resources, const TMenuTexturePart& part)
 {
     TNUXSkinImage image;
-    LoadSkinImagePixels(&image, pixels);
+    LoadSkinImagePixels(&image, part.Picture);
     image.SetLayout(ilVertical);
-    image.SetMargins(margins);
-    image.SetFrameCount(frames);
-    resources->SaveImage(u"ContextMenu." + name, &image);
-}
-
-// The source rectangle stretched onto the target one, nearest neighbour:
-// each target pixel takes the source pixel under its centre. Pixels outside
-// either picture are neither read nor written.
-void StretchCopyPixels(const TConverterPixels& source, const TRect& from, TConverterPixels& target, const TRect& to)
-{
-    const Int64 sw = from.Width(), sh = from.Height(), dw = to.Width(), dh = to.Height();
-    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
-        return;
-    for (Int64 y = 0; y < dh; ++y) {
-        const Int64 ty = to.Top + y, sy = from.Top + (2 * y + 1) * sh / (2 * dh);
-        if (ty < 0 || ty >= target.Height || sy < 0 || sy >= source.Height)
-            continue;
-        for (Int64 x = 0; x < dw; ++x) {
-            const Int64 tx = to.Left + x, sx = from.Left + (2 * x + 1) * sw / (2 * dw);
-            if (tx >= 0 && tx < target.Width && sx >= 0 && sx < source.Width)
-                target.At(Integer(tx), Integer(ty)) = source.At(Integer(sx), Integer(sy));
-        }
-    }
+    image.SetMargins(part.Margins);
+    image.SetFrameCount(part.Frames);
+    resources->SaveImage(u"ContextMenu." + UnicodeString(part.Property), &image);
 }
 
 } // namespace
@@ -169,36 +140,14 @@ void TPYXSkinFormatOVK3v5Converter::ConvertMenu(TNUXXMLNode* menu)
         return;
     TNUXSkinImage image;
     image.LoadFromBitmap(&bitmap);
-    const TConverterPixels source = SkinImagePixels(&image, image.Height());
-    const Integer W = source.Width, H = source.Height;
-    const Integer G = H == 45 ? 20 : 25;
-    const Integer F = H == 65 ? 6 : 2;
-    // The cut reads rows 0 to 45 and the columns right of the gutter: a
-    // smaller texture keeps its old form.
-    if (H < 45 || W <= G)
+    const std::vector<TMenuTexturePart> parts = CutMenuTexture350(SkinImagePixels(&image, image.Height()));
+    if (parts.empty())
         return;
     Free(texture);
-
-    TConverterPixels gutter(25, F * 20);
-    StretchCopyPixels(source, {0, 0, G, 20}, gutter, {0, 0, 25, 20});
-    StretchCopyPixels(source, {0, 20, G, 40}, gutter, {0, 20, 25, 40});
-    if (H == 65)
-        for (Integer k = 0; k < 4; ++k)
-            StretchCopyPixels(source, {k * G, 45, (k + 1) * G, 65}, gutter, {0, 40 + 20 * k, 25, 60 + 20 * k});
-    SaveMenuImage(Resources(), u"TextureGutter", gutter, {4, 4, 4, 4}, F);
-
-    TConverterPixels item(W - G, 40);
-    StretchCopyPixels(source, {G, 0, W, 20}, item, {0, 0, W - G, 20});
-    StretchCopyPixels(source, {G, 20, W, 40}, item, {0, 20, W - G, 40});
-    SaveMenuImage(Resources(), u"Texture", item, {4, 4, 4, 4}, 2);
-
-    TConverterPixels separator(W - G + 25, 5);
-    StretchCopyPixels(source, {0, 40, G, 45}, separator, {0, 0, 25, 5});
-    StretchCopyPixels(source, {G, 40, W, 45}, separator, {25, 0, W - G + 25, 5});
-    SaveMenuImage(Resources(), u"TextureSeparator", separator, {28, 0, 4, 0}, 1);
-
-    for (const char16_t* name : {u"TextureGutter", u"Texture", u"TextureSeparator"})
-        SchemaAddProperty(menu, name, u"ContextMenu." + UnicodeString(name));
+    for (const TMenuTexturePart& part : parts)
+        SaveMenuImage(Resources(), part);
+    for (const TMenuTexturePart& part : parts)
+        SchemaAddProperty(menu, part.Property, u"ContextMenu." + UnicodeString(part.Property));
 }
 
 void TPYXSkinFormatOVK3v5Converter::ConvertControl(TNUXXMLNode* control)
@@ -215,18 +164,15 @@ void TPYXSkinFormatOVK3v5Converter::ConvertPlaylistHeader(TNUXXMLNode* control)
     if (!properties || !SchemaFindProperty(properties, u"Resources", resources) ||
         !SchemaFindProperty(resources, u"HeaderBackgroundColor", background))
         return;
-    TConverterPixels pixels(10, 10);
-    // The stored value already is an alpha colour.
-    const TAlphaColor color = TAlphaColor(background->Attributes()->GetValueAsInteger(SPropertyValue, 0));
-    std::fill(pixels.Bits.begin(), pixels.Bits.end(),
-              TRGBQuad{Byte(color), Byte(color >> 8), Byte(color >> 16), Byte(color >> 24)});
-    if (SchemaFindProperty(resources, u"HeaderFont", font)) {
-        const TRGBQuad line = OpaqueColorPixel(TOldFontText::Parse(SchemaPropertyValue(font)).Color);
-        for (Integer x = 0; x < pixels.Width; ++x)
-            pixels.At(x, 8) = line;
-    }
+    // The stored value already is an alpha colour. The font's colour is
+    // made opaque, "none" too: version 3's own converter resolves system
+    // colours and leaves out "none", this one is the version 4 rule.
+    const Cardinal color = Cardinal(background->Attributes()->GetValueAsInteger(SPropertyValue, 0));
+    std::optional<Cardinal> line;
+    if (SchemaFindProperty(resources, u"HeaderFont", font))
+        line = OpaqueColorPixel(TOldFontText::Parse(SchemaPropertyValue(font)).Color);
     TNUXSkinImage image;
-    LoadSkinImagePixels(&image, pixels);
+    LoadSkinImagePixels(&image, PlaylistHeaderBackground350(color, line));
     image.SetLayout(ilVertical);
     image.SetFrameCount(2);
     image.SetMargins({0, 0, 0, 3});
@@ -397,8 +343,8 @@ void TPYXSkinFormatOVK3v6Converter::ConvertCoverArtDisplay(TNUXXMLNode* control)
     if (image.Empty() && SchemaFindProperty(properties, u"BorderColor", property)) {
         const Integer color = property->Attributes()->GetValueAsInteger(SPropertyValue, 0);
         if (color != OldColorNone) {
-            TConverterPixels pixels(4, 12);
-            const TRGBQuad border = OpaqueColorPixel(color);
+            TArgbPicture pixels(4, 12);
+            const Cardinal border = OpaqueColorPixel(color);
             for (Integer x = 0; x < 4; ++x)
                 pixels.At(x, 8) = pixels.At(x, 11) = border;
             for (Integer y = 9; y < 11; ++y)

@@ -137,6 +137,7 @@ TORVOSEProviderServices TORVOSEBindingPropertyEditorHelper::EnumServices(TCompon
         if (AOffered)
             result.Include(AKind);
     };
+    // Each generation asks its own binding interfaces; this one adds event, tab, search and region services.
     const bool scroll = BindingsEditorHasService<IPYXBindingServiceActionScroll>(p, APin);
     include(apsAction, BindingsEditorHasService<IPYXBindingServiceAction>(p, APin) ||
                            BindingsEditorHasService<IPYXBindingServiceActionEqCurve>(p, APin));

@@ -30,6 +30,7 @@ public:
     bool CanResizeByHeight() const { return FCanResizeByHeight; }
     bool Modified() const { return FModified; }
 
+    // Each generation's own form of its place editor, over its own control set.
     TNUXCheckBox* cbAnchorLeft;
     TNUXCheckBox* cbAnchorTop;
     TNUXCheckBox* cbAnchorRight;

@@ -11,6 +11,7 @@ class TNUXComboBox;
 class TNUXGroupBox;
 class TNUXSpinEdit;
 
+// This generation's form over its own control set; version 3's is a property dialog of its own.
 class TORVOSEPlacementEditorForm : public TNUXLocalizableForm {
     DECLARE_CLASS(TORVOSEPlacementEditorForm, TNUXLocalizableForm)
 public:

@@ -14,6 +14,7 @@ namespace v3 {
 // Positions are 0-based, counts UTF-16 code units. A char buffer with a
 // negative count is read up to its terminating zero; one that cannot be read
 // for its count reads as nothing.
+// Version 4's slots under this generation's names (Add, not AppendString); the logic is Common.StringObjects.
 struct IORVOString : virtual IUnknown {
     DECLARE_INTERFACE(IORVOString, IUnknown, "{4F52564F-5374-7269-6E67-000000000000}")
     virtual HRESULT GetChar(Integer AIndex, char16_t* AChar) = 0;

@@ -12,6 +12,7 @@
 
 namespace v3 {
 
+// Passes IUnknown, where version 4's is typed with its own file info.
 struct IORVOFileTagEditor : virtual IUnknown {
     DECLARE_INTERFACE(IORVOFileTagEditor, IUnknown, "{4F52564F-4669-6C65-5461-674564697400}")
     virtual HRESULT GetMixedInfo(IUnknown** AInfo) = 0;

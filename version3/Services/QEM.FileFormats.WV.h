@@ -5,6 +5,7 @@
 
 namespace v3 {
 
+// The header's reading is Common.WavPack; the classes derive from each generation's own container.
 class TQEMTagsContainerWavePack4 : public TQEMTagsContainerCommon {
     DECLARE_CLASS(TQEMTagsContainerWavePack4, TQEMTagsContainerCommon)
 public:

@@ -241,6 +241,7 @@ struct IORVOCoreUnit : virtual IUnknown {
 };
 
 // One per process, hooked into the core's dispatcher while it lives.
+// Over this generation's interfaced object, message hook and service list; version 4 keeps its own.
 class TORVOOldCoreUnit : public TInterfacedObject, public virtual IORVOMessageHook, public virtual IORVOCoreUnit {
     DECLARE_CLASS(TORVOOldCoreUnit, TInterfacedObject)
 public:

@@ -19,6 +19,7 @@ namespace v3 {
 
 // Flag bits: 0 waveform wanted, 1 spectrum wanted, 2 (value 4) drawn on
 // every frame rather than when the display paints.
+// Names this generation's IORVOString, as version 4's names its own; the wrapper's rules are Common.Visualizations.
 struct IORVOExtensionEmbeddedVisualization : virtual IUnknown {
     DECLARE_INTERFACE(IORVOExtensionEmbeddedVisualization, IUnknown, "{4F52564F-4578-7445-6D62-645669730000}")
     virtual Integer GetFlags() = 0;

@@ -80,6 +80,7 @@ TORVOSEBindingServices TORVOSEBindingPropertyEditorHelper::EnumServices(TCompone
         if (AOffered)
             result.Include(AKind);
     };
+    // Each generation asks its own binding interfaces; version 4 adds event, tab, search and region services.
     const bool scroll = HasService<IPYXBindingServiceActionScroll>(p, AService);
     include(bsAction, HasService<IPYXBindingServiceAction>(p, AService) ||
                           HasService<IPYXBindingServiceActionEqCurve>(p, AService));

@@ -74,6 +74,7 @@ TORVOSEComponentBar::TORVOSEComponentBar(TComponent* AOwner)
     FImages->SetMasked(false);
     AddIcon(FImages, u"PALETTEBAR_CURSOR");
     AddIcon(FImages, u"PALETTEBAR_NOICON");
+    // The same pictures as version 4's bar, on this generation's control set.
     LoadBarImage(FSkinBackground, u"PALETTEBAR_BACKGROUND", {4, 4, 4, 4});
     LoadBarImage(FSkinButtons, u"PALETTEBAR_BUTTONS", {4, 4, 4, 4}, 2);
     LoadBarImage(FSkinSeparator, u"PALETTEBAR_SEPARATOR", {0, 10, 0, 10});

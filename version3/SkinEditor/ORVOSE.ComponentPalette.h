@@ -69,6 +69,7 @@ public:
     TORVOSEComponentBarItem* ItemAt(const TPoint& P) const;
     TNUXImageList* Images() const { return FImages; }
 
+    // Version 4's bar selects a component; this palette keeps one pending.
     TNotifyEvent OnPendingChanged;
 
 protected:

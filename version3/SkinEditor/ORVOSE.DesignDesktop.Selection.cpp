@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Common/Common.DesignDesktopDrag.h"
 #include "platform/gfx/Region.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/win/Input.h"
@@ -15,32 +16,8 @@ namespace v3 {
 IMPLEMENT_CLASS(TORVOSEDesignDesktopDragHelper)
 IMPLEMENT_CLASS(TORVOSEDesignDesktopSelection)
 
-namespace {
-
-// How far ahead of a moving edge a guideline catches it.
-constexpr Integer SnapReach = 10;
-
-bool MovesLeftEdge(TORVOSEDragKind AKind) { return AKind == dkLeft || AKind == dkTopLeft || AKind == dkBottomLeft; }
-bool MovesTopEdge(TORVOSEDragKind AKind) { return AKind == dkTop || AKind == dkTopLeft || AKind == dkTopRight; }
-bool MovesRightEdge(TORVOSEDragKind AKind)
-{
-    return AKind == dkRight || AKind == dkTopRight || AKind == dkBottomRight;
-}
-bool MovesBottomEdge(TORVOSEDragKind AKind)
-{
-    return AKind == dkBottom || AKind == dkBottomLeft || AKind == dkBottomRight;
-}
-
-struct THandleInfo {
-    TORVOSEDragKind Kind;
-    TCursor Cursor;
-};
-constexpr THandleInfo Handles[TORVOSEDesignDesktopSelection::HandleCount] = {
-    {dkLeft, crSizeWE},        {dkTopLeft, crSizeNWSE},    {dkTop, crSizeNS},      {dkTopRight, crSizeNESW},
-    {dkRight, crSizeWE},       {dkBottomRight, crSizeNWSE}, {dkBottomLeft, crSizeNESW}, {dkBottom, crSizeNS},
-};
-
-} // namespace
+// The kinds stand in the order Common.DesignDesktopDrag counts them.
+static_assert(Integer(dkBottomRight) == 8 && Integer(dkLeft) == 3);
 
 // --- drag helper ------------------------------------------------------------------------
 
@@ -54,8 +31,7 @@ void TORVOSEDesignDesktopDragHelper::BeginDrag(const TPoint& P, TORVOSEDragKind 
         return;
     FSavedPlace = New<TPYXPlaceInfo>();
     FSavedPlace->Assign(AControl->PlaceInfo());
-    UpdateShiftState();
-    FAxis = daFree;
+    FAxisLock.Start(GetKeyState(VK_SHIFT) < 0);
     FControl = AControl;
     FStartBounds = AControl->Bounds();
     FStartPoint = P;
@@ -63,12 +39,11 @@ void TORVOSEDesignDesktopDragHelper::BeginDrag(const TPoint& P, TORVOSEDragKind 
     FState = AImmediate ? dsDragging : dsPressed;
 }
 
-void TORVOSEDesignDesktopDragHelper::UpdateShiftState()
+void TORVOSEDesignDesktopDragHelper::UpdateShiftState() { FAxisLock.SetShift(GetKeyState(VK_SHIFT) < 0); }
+
+TORVOSEDragAxis TORVOSEDesignDesktopDragHelper::Axis() const
 {
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    if (shift != FShift)
-        FAxis = daFree;
-    FShift = shift;
+    return TORVOSEDragAxis(Integer(FAxisLock.Axis()));
 }
 
 void TORVOSEDesignDesktopDragHelper::DragTo(const TPoint& P)
@@ -81,14 +56,10 @@ void TORVOSEDesignDesktopDragHelper::DragTo(const TPoint& P)
             return;
         FState = dsDragging;
     }
-    if (FShift) {
-        if (FAxis == daFree)
-            FAxis = std::abs(dy) < std::abs(dx) ? daHorizontal : daVertical;
-        (FAxis == daHorizontal ? dy : dx) = 0;
-    }
+    FAxisLock.Apply(dx, dy);
     if (FDesktop->GuidelinesShown()) {
-        dx = Snap(dx, false);
-        dy = Snap(dy, true);
+        dx += Snap(dx, false);
+        dy += Snap(dy, true);
     }
     Apply(dx, dy);
 }
@@ -100,53 +71,25 @@ Integer TORVOSEDesignDesktopDragHelper::Snap(Integer ADelta, bool AVertical) con
     TPYXLayoutContainer* container = FControl->Container();
     auto* form = container ? dynamic_cast<TPYXForm*>(container->GetScene()) : nullptr;
     if (!form)
-        return ADelta;
-    const TRect b = FDesktop->FormToDesktop(form, FStartBounds);
-    Integer snapped = ADelta;
-    if (!AVertical) {
-        if (!ProbeGuideline({b.Left + ADelta, b.Top}, ADelta, false, snapped))
-            ProbeGuideline({b.Right + ADelta, b.Bottom}, ADelta, false, snapped);
-    } else if (!ProbeGuideline({b.Left, b.Top + ADelta}, ADelta, true, snapped))
-        ProbeGuideline({b.Right, b.Bottom + ADelta}, ADelta, true, snapped);
-    return snapped;
-}
-
-bool TORVOSEDesignDesktopDragHelper::ProbeGuideline(TPoint AProbe, Integer ADelta, bool AVertical,
-                                                    Integer& ADeltaOut) const
-{
-    if (ADelta == 0)
-        return false;
-    const Integer sign = ADelta > 0 ? 1 : -1;
-    for (Integer i = 0; i < SnapReach; ++i) {
-        const TPoint p = AVertical ? TPoint{AProbe.X, AProbe.Y + sign * i} : TPoint{AProbe.X + sign * i, AProbe.Y};
-        Integer width = 0;
-        // Moving along x meets vertical guidelines, along y horizontal ones.
-        if (FDesktop->Guidelines()->HitTest(p, AVertical, width)) {
-            ADeltaOut = ADelta + sign * (i + width / 2);
-            return true;
-        }
-    }
-    return false;
+        return 0;
+    return GuidelineSnapAdjustment(FDesktop->FormToDesktop(form, FStartBounds), ADelta, !AVertical,
+                                   [this, AVertical](const TPoint& P, Integer& AThickness) {
+                                       return FDesktop->Guidelines()->HitTest(P, AVertical, AThickness);
+                                   });
 }
 
 void TORVOSEDesignDesktopDragHelper::Apply(Integer DX, Integer DY)
 {
     TPYXConstraints limits;
     FControl->GetConstraints(limits);
-    const Integer width = FStartBounds.Width(), height = FStartBounds.Height();
-    // A left or top edge stops where the size limit holds the other edge.
-    if (MovesLeftEdge(FKind))
-        DX = width - ClampWidth(limits, width - DX);
-    if (MovesTopEdge(FKind))
-        DY = height - ClampHeight(limits, height - DY);
-    const TPoint topLeft{FStartBounds.Left + (FKind == dkMove || MovesLeftEdge(FKind) ? DX : 0),
-                         FStartBounds.Top + (FKind == dkMove || MovesTopEdge(FKind) ? DY : 0)};
-    const TSize size{width + (MovesRightEdge(FKind) ? DX : MovesLeftEdge(FKind) ? -DX : 0),
-                     height + (MovesBottomEdge(FKind) ? DY : MovesTopEdge(FKind) ? -DY : 0)};
+    const TDraggedPlace place = DraggedPlace(
+        FStartBounds, Integer(FKind), DX, DY, [&](Integer AWidth) { return ClampWidth(limits, AWidth); },
+        [&](Integer AHeight) { return ClampHeight(limits, AHeight); });
     TPYXLayoutContainer* container = FControl->Container();
     if (!container)
         return;
-    TPYXPlaceHelper::CalculatePlaceInfo(FControl->PlaceInfo(), container->Bounds(), limits, size, topLeft);
+    TPYXPlaceHelper::CalculatePlaceInfo(FControl->PlaceInfo(), container->Bounds(), limits, place.Size,
+                                        place.TopLeft);
 }
 
 void TORVOSEDesignDesktopDragHelper::EndDrag()
@@ -220,55 +163,27 @@ void TORVOSEDesignDesktopSelection::Resize()
 
 void TORVOSEDesignDesktopSelection::CalculateHandles()
 {
-    const TRect c = ClientRect();
-    constexpr Integer s = HandleSize;
-    const Integer cy = (c.Top + c.Bottom - s) / 2, cx = (c.Left + c.Right - s) / 2;
-    const bool sides = FHandleGroups & SideHandles, topBottom = FHandleGroups & TopBottomHandles;
-    const bool corners = sides && topBottom;
-    auto handle = [](bool AShown, Integer X, Integer Y) { return AShown ? TRect{X, Y, X + s, Y + s} : TRect{}; };
-    FHandles = {
-        handle(sides, c.Left, cy),           handle(corners, c.Left, c.Top),         handle(topBottom, cx, c.Top),
-        handle(corners, c.Right - s, c.Top), handle(sides, c.Right - s, cy),         handle(corners, c.Right - s, c.Bottom - s),
-        handle(corners, c.Left, c.Bottom - s), handle(topBottom, cx, c.Bottom - s),
-    };
+    FHandles = SizingHandleRects(ClientWidth(), ClientHeight(), HandleSize, FHandleGroups & SideHandles,
+                                 FHandleGroups & TopBottomHandles);
 }
 
 void TORVOSEDesignDesktopSelection::UpdateRegion()
 {
-    if (!HandleAllocated())
-        return;
-    // The outline and the handles; elsewhere the mouse reaches the skin.
-    const Integer grow = (HandleSize - 1) / 2;
-    const TRect inner = RectInflate(ClientRect(), -grow, -grow);
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    auto add = [&](const TRect& R) {
-        if (IsEmptyRect(R))
-            return;
-        HRGN part = CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
-        CombineRgn(region, region, part, RGN_OR);
-        DeleteObject(part);
-    };
-    add({inner.Left, inner.Top, inner.Right, inner.Top + 1});
-    add({inner.Left, inner.Bottom - 1, inner.Right, inner.Bottom});
-    add({inner.Left, inner.Top, inner.Left + 1, inner.Bottom});
-    add({inner.Right - 1, inner.Top, inner.Right, inner.Bottom});
-    for (const TRect& r : FHandles)
-        add(r);
-    SetWindowRgn(WindowHandle(), region, true);
+    if (HandleAllocated())
+        SetWindowRgn(WindowHandle(), SelectionFrameRegion(ClientWidth(), ClientHeight(), HandleSize, FHandles), true);
 }
 
-Integer TORVOSEDesignDesktopSelection::HandleAt(const TPoint& P) const
+Integer TORVOSEDesignDesktopSelection::HandleAt(const TPoint& P) const { return SizingHandleAt(FHandles, P); }
+
+TORVOSEDragKind TORVOSEDesignDesktopSelection::HandleKind(Integer AIndex)
 {
-    for (Integer i = 0; i < HandleCount; ++i)
-        if (!IsEmptyRect(FHandles[size_t(i)]) && PtInRect(FHandles[size_t(i)], P))
-            return i;
-    return -1;
+    return TORVOSEDragKind(SizingHandleKind(AIndex).DragKind);
 }
 
-TORVOSEDragKind TORVOSEDesignDesktopSelection::HandleKind(Integer AIndex) { return Handles[AIndex].Kind; }
+TCursor TORVOSEDesignDesktopSelection::HandleCursor(Integer AIndex) { return SizingHandleKind(AIndex).Cursor; }
 
-TCursor TORVOSEDesignDesktopSelection::HandleCursor(Integer AIndex) { return Handles[AIndex].Cursor; }
-
+// The dotted outline over white stays this desktop's: version 4's frame
+// draws its dots alone, as its own selection frame does.
 void TORVOSEDesignDesktopSelection::Paint()
 {
     TCanvas* canvas = Canvas();

@@ -5,6 +5,7 @@
 // snapping to the current form's guidelines, size limits and cancel.
 #include <array>
 
+#include "Common/Common.DesignDesktopDrag.h"
 #include "platform/vcl/Controls.h"
 #include "version3/SkinEngine/PYX.Controls.h"
 
@@ -16,6 +17,7 @@ class TORVOSEDesignDesktop;
 DECLARE_ENUM(TORVOSEDragKind, dkMove, dkTop, dkBottom, dkLeft, dkTopLeft, dkBottomLeft, dkRight, dkTopRight,
              dkBottomRight)
 DECLARE_ENUM(TORVOSEDragState, dsIdle, dsPressed, dsDragging)
+// In the order of TDragAxisLock::TAxis.
 DECLARE_ENUM(TORVOSEDragAxis, daFree, daHorizontal, daVertical)
 
 class TORVOSEDesignDesktopDragHelper : public TObject {
@@ -37,23 +39,21 @@ public:
     TPYXControl* Control() const { return FControl; }
     TORVOSEDragKind Kind() const { return FKind; }
     TORVOSEDragState State() const { return FState; }
-    TORVOSEDragAxis Axis() const { return FAxis; }
+    TORVOSEDragAxis Axis() const;
     bool Dragging() const { return FState == dsDragging; }
 
 private:
-    // The delta grown toward a guideline found within 10 pixels ahead.
+    // The shift toward a guideline found within 10 pixels ahead.
     Integer Snap(Integer ADelta, bool AVertical) const;
-    bool ProbeGuideline(TPoint AProbe, Integer ADelta, bool AVertical, Integer& ADeltaOut) const;
     void Apply(Integer DX, Integer DY);
 
-    TORVOSEDragAxis FAxis = daFree;
+    TDragAxisLock FAxisLock;
     TRect FStartBounds{};
     TPoint FStartPoint{};
     TPYXControl* FControl = nullptr;
     TORVOSEDesignDesktop* FDesktop;
     TORVOSEDragKind FKind = dkMove;
     TPYXPlaceInfo* FSavedPlace = nullptr;
-    bool FShift = false;
     TORVOSEDragState FState = dsIdle;
 };
 
@@ -61,7 +61,7 @@ class TORVOSEDesignDesktopSelection : public TCustomControl {
     DECLARE_CLASS(TORVOSEDesignDesktopSelection, TCustomControl)
 public:
     static constexpr Integer HandleSize = 7;
-    static constexpr Integer HandleCount = 8;
+    static constexpr Integer HandleCount = SizingHandleCount;
     // Handle groups.
     static constexpr Byte SideHandles = 1;
     static constexpr Byte TopBottomHandles = 2;
@@ -101,7 +101,7 @@ private:
     TORVOSEDesignDesktopDragHelper* FDragHelper;
     TComponent* FElement = nullptr;
     Byte FHandleGroups = SideHandles | TopBottomHandles;
-    std::array<TRect, HandleCount> FHandles{};
+    TSizingHandles FHandles{};
 };
 
 } // namespace v3

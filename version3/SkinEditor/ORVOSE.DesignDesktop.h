@@ -179,6 +179,8 @@ public:
     void StructureChanged(TObject* AObject) override;
 
     // Besides the control's own OnDblClick and OnMouseWheel (Ctrl + wheel).
+    // This desktop's events: version 4's adds property and visibility events
+    // and reports no missing references.
     TNotifyEvent OnColorChanged;
     TORVOSEDesignDesktopReferenceEvent OnReferenceNotFound;
     TORVOSEDesignDesktopComponentEvent OnRename;

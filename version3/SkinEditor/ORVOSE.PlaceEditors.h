@@ -41,6 +41,7 @@ public:
     bool PreviewRect(const TRect& ABox, TRect& ARect);
 
     TPaintBox* pbPreview;
+    // Each generation's own form of its place editor, over its own control set.
     TNUXCheckBox* cbAnchorLeft;
     TNUXCheckBox* cbAnchorTop;
     TNUXCheckBox* cbAnchorRight;

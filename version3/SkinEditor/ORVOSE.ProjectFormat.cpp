@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "Common/Common.ProjectLayout.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "version3/Bridge/Bridge.Skins.h"
 #include "version3/NUX/NUX.StreamUtils.h"
-#include "version3/NUX/NUX.StringsUtils.Encoding.h"
 
 namespace v3 {
 
@@ -19,6 +19,7 @@ IMPLEMENT_CLASS(TORVOSEProjectFormat)
 namespace {
 
 const char16_t SStreamReadError[] = u"Stream read error";
+const char16_t SStreamWriteError[] = u"Stream write error";
 const char16_t SDetailsTooLong[] = u"The skin's details are too long to be saved: shorten the %s";
 // The size the package writer fits a preview into.
 constexpr Integer PreviewWidth = 120, PreviewHeight = 90;
@@ -31,19 +32,6 @@ Cardinal ReadCardinal(TStream* AStream)
     return value;
 }
 
-// Projects read texts that the data ends inside as far as they go: no
-// count is an empty text, a short one keeps the whole code units there are.
-UnicodeString ReadProjectString(TStream* AStream)
-{
-    if (StreamBytesLeft(AStream) < 2)
-        return {};
-    Word count;
-    StreamReadBuffer(AStream, &count, sizeof count);
-    UnicodeString text(size_t(std::min<Int64>(count, StreamBytesLeft(AStream) / 2)), u'\0');
-    StreamReadBuffer(AStream, text.data(), Int64(text.size()) * 2);
-    return text;
-}
-
 } // namespace
 
 // --- All versions --------------------------------------------------------------
@@ -53,11 +41,7 @@ void TORVOSEProjectFormatOVK3::Load(TStream* AStream, TPYXSkin* ASkin) const
     if (AStream->Size() > MaxFileSize)
         throw EReadError(Format(u"%s.Load fails: the project is larger than 1 GiB", {ClassName()}));
     ASkin->Details()->Version = ReadSkinVersion(AStream);
-    const Cardinal storedCrc = ReadCardinal(AStream);
-    const Int64 start = AStream->Position();
-    if (Crc32OfStream(AStream) != storedCrc)
-        throw Exception(u"CRC32 not matchs");
-    AStream->SetPosition(start);
+    CheckProjectCrc(AStream, SStreamReadError);
     LoadDetailsBlock(AStream, ASkin->Details(), 0);
     LoadContent(AStream, ASkin);
 }
@@ -69,17 +53,10 @@ void TORVOSEProjectFormatOVK3::LoadDetails(TStream* AStream, TPYXSkinDetails* AD
 
 void TORVOSEProjectFormatOVK3::LoadContent(TStream* AStream, TPYXSkin* ASkin) const
 {
-    const Cardinal count = ReadCardinal(AStream);
-    // Each entry holds at least its name's count and its size.
-    if (Int64(count) * 6 > StreamBytesLeft(AStream))
-        throw EReadError(SStreamReadError);
-    for (Cardinal i = 0; i < count; ++i) {
-        UnicodeString name = ReadProjectString(AStream);
-        const Cardinal size = ReadCardinal(AStream);
-        if (size > StreamBytesLeft(AStream))
-            throw EReadError(SStreamReadError);
-        ASkin->GetFiles()->Add(name, size, AStream);
-    }
+    // Texts read as far as the data goes, where version 4 reads names whole.
+    const TPlainFilesReading reading{SStreamReadError, false, ReadForgivingProjectText};
+    ReadPlainFiles(AStream, reading,
+                   [&](const UnicodeString& AName, Integer ASize) { ASkin->GetFiles()->Add(AName, ASize, AStream); });
 }
 
 void TORVOSEProjectFormatOVK3::SaveContent(TStream* AStream, TPYXSkin* ASkin) const
@@ -97,9 +74,9 @@ void TORVOSEProjectFormatOVK3::LoadDetailsBlock(TStream* AStream, TPYXSkinDetail
     TMemoryStream block;
     block.SetSize(length);
     StreamReadBuffer(AStream, block.Memory(), length);
-    ADetails->Name = ReadProjectString(&block);
-    ADetails->Author = ReadProjectString(&block);
-    ADetails->Description = ReadProjectString(&block);
+    ADetails->Name = ReadForgivingProjectText(&block);
+    ADetails->Author = ReadForgivingProjectText(&block);
+    ADetails->Description = ReadForgivingProjectText(&block);
     Byte hasPreview;
     StreamReadBuffer(&block, &hasPreview, 1);
     if (!hasPreview)
@@ -184,17 +161,10 @@ void TORVOSEProjectFormatOVK3v3::Save(TStream* AStream, TPYXSkin* ASkin) const
     StreamWriteBuffer(AStream, &header, sizeof header);
     const Cardinal version = ASkin->Details()->Version.ToCardinal();
     StreamWriteBuffer(AStream, &version, sizeof version);
-    const Cardinal placeholder = 0;
-    StreamWriteBuffer(AStream, &placeholder, sizeof placeholder);
-    const Int64 start = AStream->Position();
+    const Int64 start = BeginProjectCrc(AStream, SStreamWriteError);
     StreamWriteBuffer(AStream, details.Memory(), details.Size());
     SaveContent(AStream, ASkin);
-
-    AStream->SetPosition(start);
-    const Cardinal crc = Crc32OfStream(AStream);
-    AStream->SetPosition(start - 4);
-    StreamWriteBuffer(AStream, &crc, sizeof crc);
-    AStream->Seek(0, soEnd);
+    EndProjectCrc(AStream, start, SStreamWriteError);
 }
 
 void RegisterProjectFormats(TPYXSkinFormatList& AFormats)

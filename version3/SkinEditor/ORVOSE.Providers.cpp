@@ -46,6 +46,7 @@ IMPLEMENT_CLASS(TORVODropWheelButton, [](TClassBuilder<TORVODropWheelButton>& c)
 
 namespace {
 
+// Over this generation's binding services, as version 4's over its own.
 // "Action" of "DSPPluginInfo": never accessible, executing does nothing.
 class TORVOSEDSPPluginInfoProviderServiceAction : public TPYXBindingProviderCustomService,
                                                   public virtual IPYXBindingServiceActionAccessibility,

@@ -19,6 +19,7 @@ inline constexpr const char16_t* ORVOSEMasterFormNames[] = {u"ORVOMainForm", u"D
 // keeps the slider's own text.
 void FormatEffectSliderValue(TObject* ASender, UnicodeString& AText, Single AValue);
 
+// The scenes are each generation's own scene classes; version 4 has the same ones over its engine.
 // "ORVOMainForm": its floating arrows are the running skin's theme's.
 class TPYXMainFormScene : public TPYXScene {
     DECLARE_CLASS(TPYXMainFormScene, TPYXScene)

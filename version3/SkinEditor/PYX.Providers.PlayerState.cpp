@@ -243,6 +243,7 @@ UnicodeString TPYXProviderSlider::FormatValue(Single AValue)
     return text;
 }
 
+// Common.SliderRange decides; this generation's provider tells its own listeners.
 void TPYXProviderSlider::SetPosition(Single AValue)
 {
     if (FRange.SetPosition(AValue))

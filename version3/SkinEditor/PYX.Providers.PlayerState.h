@@ -43,6 +43,7 @@ public:
     // The progress "0.00" followed by "%", through OnGetHint.
     virtual UnicodeString FormatValue(Single AValue);
 
+    // The range rules are Common.SliderRange; these forward to it in this generation's provider.
     Single Position() const { return FRange.Position(); }
     // Limited to the range.
     void SetPosition(Single AValue);

@@ -27,6 +27,7 @@ struct IPYXBindingClient : virtual IUnknown {
     virtual void PinChanged(TComponent* AProvider, const UnicodeString& APin) = 0;
 };
 
+// Each generation's binding objects answer their own interfaces (version 4 lists pins in a TStrings).
 struct IPYXBindingProvider : virtual IUnknown {
     DECLARE_INTERFACE(IPYXBindingProvider, IUnknown, "{FD20947D-058D-452E-A4D1-857AA58BE1CF}")
     // A counted reference in AService when the pin's service answers AIID.
@@ -228,6 +229,7 @@ public:
     UnicodeString PinByService(TObject* AService) const;
 
     bool GetService(const UnicodeString& APin, const TGUID& AIID, void** AService) override;
+    // This generation's provider base; version 4's answers its own interfaces.
     void GetPins(TNUXStringList* APins) override;
     void ListenerAdd(IPYXBindingClient* AClient) override;
     void ListenerRemove(IPYXBindingClient* AClient) override;

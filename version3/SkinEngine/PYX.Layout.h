@@ -61,6 +61,7 @@ public:
     virtual void ResetStoredSize();
     virtual void VisibleChanged();
     // Pass 0 paints item textures, pass 1 controls and docked forms.
+    // Version 4's items paint in one pass and know an opaque cover: their virtuals differ.
     virtual void DrawContent(TCanvas* ACanvas, Integer APass);
     virtual bool HasHitContent() { return false; }
     virtual bool HitTestContent(const TPoint& APoint);

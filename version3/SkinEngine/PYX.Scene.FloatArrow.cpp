@@ -1,5 +1,6 @@
 #include "version3/SkinEngine/PYX.Scene.FloatArrow.h"
 
+#include "Common/Common.FloatArrow.h"
 #include "Common/Common.Drawing.h"
 #include "platform/gfx/DC.h"
 #include "platform/win/Input.h"
@@ -158,24 +159,11 @@ void TPYXFloatArrow::PaintLayer()
 
 void TPYXFloatArrow::WndProc(TMessage& Message)
 {
-    switch (Message.Msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(WindowHandle(), &ps);
-        EndPaint(WindowHandle(), &ps);
-        PaintLayer();
-        Message.Result = 0;
+    if (HandleFloatArrowMessage(this, Message, [this] { PaintLayer(); }))
         return;
-    }
-    case WM_ERASEBKGND: Message.Result = 1; return;
-    case WM_MOUSEACTIVATE: Message.Result = MA_NOACTIVATE; return;
-    case WM_LBUTTONUP:
-        TCustomForm::WndProc(Message);
-        Click();
-        return;
-    default: break;
-    }
     TCustomForm::WndProc(Message);
+    if (Message.Msg == WM_LBUTTONUP)
+        Click();
 }
 
 } // namespace v3

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Common/Common.ProjectLayout.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "version3/Bridge/Bridge.Skins.h"
@@ -165,29 +166,29 @@ bool TPYXSkinFiles::Rename(const UnicodeString& AOldName, const UnicodeString& A
     return true;
 }
 
+namespace {
+
+// A name too long for its 16-bit count fails the write.
+const TPlainFilesWriting PlainFilesWriting{
+    u"Stream write error", [](TStream* AStream, std::u16string_view AName) { StreamWriteWideStringWithLength(AStream, AName); }};
+
+} // namespace
+
 void TPYXSkinFiles::LoadFromStream(TStream* AStream)
 {
     Clear();
-    Integer count = AStream->ReadValue<Integer>();
-    // Each file takes at least its name length and size.
-    if (count < 0 || Int64(count) * 6 > StreamBytesLeft(AStream))
-        throw EReadError(SReadError);
-    for (Integer i = 0; i < count; ++i) {
-        UnicodeString name = StreamReadWideStringWithLength(AStream);
-        Integer size = AStream->ReadValue<Integer>();
-        Add(name, size, AStream);
-    }
+    // A negative count is damage; a name longer than the bytes left too.
+    const TPlainFilesReading reading{SReadError, false,
+                                     [](TStream* AFrom) { return StreamReadWideStringWithLength(AFrom); }};
+    ReadPlainFiles(AStream, reading, [&](const UnicodeString& AName, Integer ASize) { Add(AName, ASize, AStream); });
 }
 
 void TPYXSkinFiles::SaveToStream(TStream* AStream) const
 {
-    AStream->WriteValue<Integer>(Count());
-    for (Integer i = 0; i < Count(); ++i) {
-        TPYXSkinFile* file = GetItem(i);
-        StreamWriteWideStringWithLength(AStream, file->Name());
-        AStream->WriteValue<Integer>(file->GetSize());
-        StreamWriteBuffer(AStream, file->FData->Memory(), file->GetSize());
-    }
+    WritePlainFiles(AStream, PlainFilesWriting, Count(), [this](Integer AIndex) {
+        TPYXSkinFile* file = GetItem(AIndex);
+        return TPlainFile{file->Name(), file->FData->Memory(), file->GetSize()};
+    });
 }
 
 // --- Fonts -----------------------------------------------------------------------

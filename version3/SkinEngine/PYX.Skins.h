@@ -226,6 +226,7 @@ using TPYXSkinFormatClass = const TPYXSkinFormat*;
 using ::FormatClass;
 
 // Lifts one skin by one version step, in place.
+// Over this generation's skin; the registry's view of both is Common.SkinClasses.
 class TPYXSkinConverter : public TObject {
     DECLARE_CLASS(TPYXSkinConverter, TObject)
 public:

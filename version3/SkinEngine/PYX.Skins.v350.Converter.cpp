@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <optional>
 
+#include "Common/Common.MenuTexture350.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 #include "version3/SkinEngine/PYX.Schema.h"
@@ -13,61 +15,41 @@ namespace {
 
 Cardinal* PixelRow(TBitmap* ABitmap, Integer AY) { return static_cast<Cardinal*>(ABitmap->ScanLine(AY)); }
 
-// A 32-bit copy of the bitmap; pixels without an alpha byte become opaque.
-void CopyAs32Bit(TBitmap* ASource, TBitmap* ATarget)
+// The stored bitmap's pixels; those without an alpha byte become opaque.
+TArgbPicture BitmapPixels(TBitmap* ABitmap)
 {
-    bool hadAlpha = ASource->PixelFormat() == pf32bit;
-    ATarget->Assign(ASource);
-    ATarget->SetPixelFormat(pf32bit);
-    if (hadAlpha)
-        return;
-    for (Integer y = 0; y < ATarget->Height(); ++y)
-        for (Integer x = 0; x < ATarget->Width(); ++x)
-            PixelRow(ATarget, y)[x] |= 0xFF000000;
+    TBitmap copy;
+    copy.Assign(ABitmap);
+    copy.SetPixelFormat(pf32bit);
+    const bool hadAlpha = ABitmap->PixelFormat() == pf32bit;
+    TArgbPicture picture(copy.Width(), copy.Height());
+    for (Integer y = 0; y < picture.Height; ++y)
+        for (Integer x = 0; x < picture.Width; ++x)
+            picture.At(x, y) = PixelRow(&copy, y)[x] | (hadAlpha ? 0 : 0xFF000000);
+    return picture;
 }
 
-// The source rectangle stretched onto the target one, nearest neighbour:
-// each target pixel takes the source pixel under its centre. Source pixels
-// outside the bitmap leave the target as it is.
-void StretchPixels(TBitmap* ASource, const TRect& AFrom, TBitmap* ATarget, const TRect& ATo)
+// A vertical skin image of the pixels, as the editor stores them.
+void SaveImage(TPYXSkinResources* AResources, const UnicodeString& AName, const TArgbPicture& APicture,
+               const TRect& AMargins, Integer AFrames)
 {
-    const Integer sw = AFrom.Right - AFrom.Left, sh = AFrom.Bottom - AFrom.Top;
-    const Integer tw = ATo.Right - ATo.Left, th = ATo.Bottom - ATo.Top;
-    if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0)
-        return;
-    for (Integer y = 0; y < th; ++y) {
-        Integer sy = AFrom.Top + Integer((2 * Int64(y) + 1) * sh / (2 * Int64(th)));
-        Integer ty = ATo.Top + y;
-        if (sy < 0 || sy >= ASource->Height() || ty < 0 || ty >= ATarget->Height())
-            continue;
-        const Cardinal* from = PixelRow(ASource, sy);
-        Cardinal* to = PixelRow(ATarget, ty);
-        for (Integer x = 0; x < tw; ++x) {
-            Integer sx = AFrom.Left + Integer((2 * Int64(x) + 1) * sw / (2 * Int64(tw)));
-            Integer tx = ATo.Left + x;
-            if (sx >= 0 && sx < ASource->Width() && tx >= 0 && tx < ATarget->Width())
-                to[tx] = from[sx];
-        }
-    }
-}
-
-void FillRow(TBitmap* ABitmap, Integer AY, Cardinal AArgb)
-{
-    for (Integer x = 0; x < ABitmap->Width(); ++x)
-        PixelRow(ABitmap, AY)[x] = AArgb;
-}
-
-TBitmap* NewBitmap32(TBitmap& ABitmap, Integer AWidth, Integer AHeight)
-{
-    ABitmap.SetPixelFormat(pf32bit);
-    ABitmap.SetSize(AWidth, AHeight);
-    for (Integer y = 0; y < AHeight; ++y)
-        FillRow(&ABitmap, y, 0);
-    return &ABitmap;
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetSize(APicture.Width, APicture.Height);
+    for (Integer y = 0; y < APicture.Height; ++y)
+        std::copy_n(&APicture.Pixels[size_t(y) * size_t(APicture.Width)], APicture.Width, PixelRow(&bitmap, y));
+    TNUXSkinImage image;
+    image.LoadFromBitmap(&bitmap);
+    image.SetLayout(mbslVertical);
+    image.SetFrameCount(AFrames);
+    image.SetMargins(AMargins);
+    AResources->SaveImage(AName, &image);
 }
 
 } // namespace
 
+// The walk over the documents stays this generation's: version 4's step
+// walks through its 400.0 base, which also renames ".raviv" and its links.
 void TPYXSkinFormatOVK3v5Converter::Convert()
 {
     FSchema = FSkin->Resources()->LoadSchema(u"Schema");
@@ -138,31 +120,23 @@ void TPYXSkinFormatOVK3v5Converter::ConvertPlaylist(TNUXXMLNode* AControl)
     if (!AControl->FindNode("properties", properties) || !SchemaFindProperty(properties, u"Resources", resources) ||
         !SchemaFindProperty(resources, u"HeaderBackgroundColor", background))
         return;
-    TBitmap bitmap;
-    NewBitmap32(bitmap, 10, 10);
     // An alpha colour drawn over the transparent bitmap is that colour.
-    Cardinal argb = Cardinal(StrToIntDef(background->Attributes()->GetValue("value"), 0));
-    for (Integer y = 0; y < bitmap.Height(); ++y)
-        FillRow(&bitmap, y, argb);
-
+    const Cardinal argb = Cardinal(StrToIntDef(background->Attributes()->GetValue("value"), 0));
+    // The font's system colour is resolved and "none" draws nothing, where
+    // version 4's converter takes the colour as it is stored.
+    std::optional<Cardinal> line;
     TNUXXMLNode* font;
     if (SchemaFindProperty(resources, u"HeaderFont", font)) {
         std::vector<UnicodeString> fields = SplitString(font->Attributes()->GetValue("value"), u",");
         TColor color = fields.size() > 1 ? StrToIntDef(fields[1], 0) : 0;
         if (color != clNone) {
-            // A system colour: red in the low byte; the pixel wants it in the third.
+            // Red in the low byte; the pixel wants it in the third.
             Cardinal rgb = ColorToRGB(color);
-            FillRow(&bitmap, bitmap.Height() - 2,
-                    0xFF000000 | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF));
+            line = 0xFF000000 | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
         }
     }
-
-    TNUXSkinImage image;
-    image.LoadFromBitmap(&bitmap);
-    image.SetLayout(mbslVertical);
-    image.SetFrameCount(2);
-    image.SetMargins({0, 0, 0, 3});
-    FSkin->Resources()->SaveImage(u"Playlist.HeaderBackground", &image);
+    SaveImage(FSkin->Resources(), u"Playlist.HeaderBackground", PlaylistHeaderBackground350(argb, line), {0, 0, 0, 3},
+              2);
     SchemaAddProperty(resources, u"HeaderBackground", u"Playlist.HeaderBackground");
 }
 
@@ -173,47 +147,17 @@ void TPYXSkinFormatOVK3v5Converter::ConvertMenu(TNUXXMLNode* AMenu)
         return;
     TBitmap stored;
     FSkin->Resources()->LoadBitmap(texture->Attributes()->GetValue("value"), &stored);
-    const Integer w = stored.Width(), h = stored.Height();
-    const Integer g = h == 45 ? 20 : 25;
-    const Integer n = h == 65 ? 6 : 2;
-    // Lower than the three rows it is cut into, or not wider than its
-    // gutter: it stays as it is.
-    if (stored.Empty() || h < 45 || w <= g)
+    if (stored.Empty())
+        return;
+    const std::vector<TMenuTexturePart> parts = CutMenuTexture350(BitmapPixels(&stored));
+    if (parts.empty())
         return;
     Free(texture);
-    TBitmap source;
-    CopyAs32Bit(&stored, &source);
-
-    TBitmap gutter;
-    NewBitmap32(gutter, 25, 20 * n);
-    StretchPixels(&source, {0, 0, g, 20}, &gutter, {0, 0, 25, 20});
-    StretchPixels(&source, {0, 20, g, 40}, &gutter, {0, 20, 25, 40});
-    if (h == 65)
-        for (Integer k = 0; k < 4; ++k)
-            StretchPixels(&source, {k * g, 45, (k + 1) * g, 65}, &gutter, {0, 40 + 20 * k, 25, 60 + 20 * k});
-
-    TBitmap body;
-    NewBitmap32(body, w - g, 40);
-    StretchPixels(&source, {g, 0, w, 40}, &body, {0, 0, w - g, 40});
-
-    TBitmap separator;
-    NewBitmap32(separator, w - g + 25, 5);
-    StretchPixels(&source, {0, 40, g, 45}, &separator, {0, 0, 25, 5});
-    StretchPixels(&source, {g, 40, w, 45}, &separator, {25, 0, w - g + 25, 5});
-
-    auto save = [&](const char16_t* AProperty, TBitmap* ABitmap, const TRect& AMargins, Integer AFrames) {
-        TNUXSkinImage image;
-        image.LoadFromBitmap(ABitmap);
-        image.SetLayout(mbslVertical);
-        image.SetFrameCount(AFrames);
-        image.SetMargins(AMargins);
-        UnicodeString name = UnicodeString(u"ContextMenu.") + AProperty;
-        FSkin->Resources()->SaveImage(name, &image);
-        SchemaAddProperty(AMenu, AProperty, name);
-    };
-    save(u"TextureGutter", &gutter, {4, 4, 4, 4}, n);
-    save(u"Texture", &body, {4, 4, 4, 4}, 2);
-    save(u"TextureSeparator", &separator, {28, 0, 4, 0}, 1);
+    for (const TMenuTexturePart& part : parts) {
+        const UnicodeString name = UnicodeString(u"ContextMenu.") + part.Property;
+        SaveImage(FSkin->Resources(), name, part.Picture, part.Margins, part.Frames);
+        SchemaAddProperty(AMenu, part.Property, name);
+    }
 }
 
 } // namespace v3
