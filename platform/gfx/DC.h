@@ -93,3 +93,6 @@ int GetDeviceCaps(HDC hdc, int index);
 void SetScreenLogPixels(int dpi);
 // Drawing is synchronous; nothing is ever pending.
 BOOL GdiFlush();
+// The program idles: the memory of freed large bitmaps, kept for their
+// sizes' next bitmaps, goes back to the system down to a floor.
+void GdiIdle();

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "GfxTestSupport.h"
 
@@ -292,4 +295,29 @@ TEST(GdiDC, DrawablePixelsCoverTheWholeRectangleOrNone)
 
     TTestSurface deep(4, 4, 24);
     EXPECT_EQ(DrawablePixels(deep.DC, RECT{0, 0, 2, 2}, &pitch), nullptr) << "24-bit";
+}
+
+// Freed large bitmaps are kept for the next ones of their size, as many as
+// were live at once: made again before the program idles, their pages are
+// present already.
+TEST(GdiDC, LargeSectionsMadeAgainBeforeAnIdleFaultInNoPages)
+{
+    GdiIdle();
+    const auto minorFaults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    constexpr int Count = 24, Side = 512; // 24 MB, more than is kept over an idle
+    const auto makeAll = [&] {
+        std::vector<std::unique_ptr<TTestSurface>> surfaces;
+        for (int i = 0; i < Count; ++i)
+            surfaces.push_back(std::make_unique<TTestSurface>(Side, Side));
+        return surfaces;
+    };
+    makeAll();
+    const long before = minorFaults();
+    makeAll();
+    EXPECT_LT(minorFaults() - before, long(Count) * Side * Side * 4 / 4096 / 8);
+    GdiIdle();
 }
