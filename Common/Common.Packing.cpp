@@ -152,8 +152,10 @@ std::unique_ptr<TMemoryStream> InflateStreamScrambled(TStream* source, const Car
     // to one byte past the cap at most: that byte tells the stream goes on.
     const bool sized = size > 0;
     Int64 capacity = sized ? size : std::min(std::max<Int64>((source->Size() - source->Position()) * 4, 65536), limit + 1);
+    // The room is not zeroed: only what zlib writes is ever read, and the
+    // pages it never reaches are never touched.
     auto memory = std::make_unique<TMemoryStream>();
-    memory->SetSize(capacity);
+    memory->SetCapacity(capacity);
 
     TInflater inflater;
     z_stream& z = inflater.Z;
@@ -163,7 +165,7 @@ std::unique_ptr<TMemoryStream> InflateStreamScrambled(TStream* source, const Car
         if (capacity > limit)
             throw EUnpackError(SUnpackError);
         capacity = std::min(capacity * 2, limit + 1);
-        memory->SetSize(capacity);
+        memory->SetCapacity(capacity);
         z.next_out = static_cast<Byte*>(memory->Memory()) + z.total_out;
         z.avail_out = uInt(capacity - Int64(z.total_out));
     };
@@ -188,7 +190,7 @@ std::unique_ptr<TMemoryStream> InflateStreamScrambled(TStream* source, const Car
     }
     if (inflate(&z, Z_FINISH) != Z_STREAM_END || Int64(z.total_out) > limit)
         throw EUnpackError(SUnpackError);
-    memory->SetSize(Int64(z.total_out));
+    memory->SetSizeWritten(Int64(z.total_out));
     memory->SetPosition(0);
     return memory;
 }

@@ -2,15 +2,19 @@
 // the editor opens it: read, applied to the three desktop frames and every
 // frame painted; beside the package's own decode in the same run (the read
 // with its inflate, then every picture made from its bytes).
-// Counter vs_decode = open to first frame / the decode.
+// Counter vs_decode = open to first frame / the decode. BM_V2OpenTenTimesForms
+// applies the package read once to ten sets of the three frames, each painted,
+// beside one set (counter "ten_vs_one", the goal is at most 1.1).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/BestTime.h"
+#include "bench/TenTimes.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Painting.h"
 #include "platform/win/headless/HeadlessBackend.h"
@@ -42,6 +46,7 @@ struct TOpenBench {
     std::string Package = TemplateBytes();
     TForm* Desktop;
     TORVOSEDesktopFrames Frames;
+    std::vector<TORVOSEDesktopFrames> TenSets; // Frames and nine more
 
     TOpenBench()
     {
@@ -51,6 +56,9 @@ struct TOpenBench {
         Desktop = New<TForm>(nullptr, 0);
         Desktop->SetBounds(0, 0, 1200, 900);
         Frames = CreateDesktopFrames(nullptr, Desktop);
+        TenSets.push_back(Frames);
+        for (int i = 1; i < 10; ++i)
+            TenSets.push_back(CreateDesktopFrames(nullptr, Desktop));
         Desktop->Show();
     }
 
@@ -63,15 +71,18 @@ struct TOpenBench {
         return package;
     }
 
-    // Read, applied to the frames, every frame painted.
-    void Open()
+    // Read, applied to the sets of frames, every frame painted.
+    void Open(const std::vector<TORVOSEDesktopFrames>& ASets)
     {
         TOwned<TORVOSkinPackage> package = Read();
-        ApplyPackage(Frames, package->Info(), false);
-        for (TWinControl* frame : {static_cast<TWinControl*>(Frames.Main), static_cast<TWinControl*>(Frames.Tray),
-                                   static_cast<TWinControl*>(Frames.QuickFileInfo)})
-            RedrawWindow(frame->Handle(), nullptr, 0, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        for (const TORVOSEDesktopFrames& frames : ASets) {
+            ApplyPackage(frames, package->Info(), false);
+            for (TWinControl* frame : {static_cast<TWinControl*>(frames.Main), static_cast<TWinControl*>(frames.Tray),
+                                       static_cast<TWinControl*>(frames.QuickFileInfo)})
+                RedrawWindow(frame->Handle(), nullptr, 0, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        }
     }
+    void Open() { Open({Frames}); }
 
     // The package's own work: the read, then every picture decoded.
     Integer Decode() const
@@ -92,9 +103,15 @@ struct TOpenBench {
     }
 };
 
-void BM_V2OpenTemplateToFirstFrame(benchmark::State& state)
+TOpenBench& Bench()
 {
     static TOpenBench bench;
+    return bench;
+}
+
+void BM_V2OpenTemplateToFirstFrame(benchmark::State& state)
+{
+    TOpenBench& bench = Bench();
     Integer pictures = 0;
     TBenchClock::duration open{}, decode{};
     for (auto _ : state) {
@@ -105,5 +122,13 @@ void BM_V2OpenTemplateToFirstFrame(benchmark::State& state)
     state.counters["vs_decode"] = double(open.count()) / double(decode.count());
 }
 BENCHMARK(BM_V2OpenTemplateToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_V2OpenTenTimesForms(benchmark::State& state)
+{
+    TOpenBench& bench = Bench();
+    const std::vector<TORVOSEDesktopFrames> one{bench.Frames};
+    MeasureTenTimes(state, [&] { bench.Open(one); }, [&] { bench.Open(bench.TenSets); });
+}
+BENCHMARK(BM_V2OpenTenTimesForms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -191,6 +191,16 @@ void TMemoryStream::SetSize(Int64 newSize)
         FPosition = newSize;
 }
 
+void TMemoryStream::SetSizeWritten(Int64 newSize)
+{
+    if (newSize < 0 || newSize > FCapacity)
+        throw EArgumentOutOfRangeException(SArgumentOutOfRange);
+    FSize = newSize;
+    Reallocate(newSize); // the size exactly: no step added
+    if (FPosition > newSize)
+        FPosition = newSize;
+}
+
 Int64 TMemoryStream::Write(const void* buffer, Int64 count)
 {
     Int64 end;

@@ -115,6 +115,10 @@ public:
     Int64 Capacity() const { return FCapacity; }
     // Never below Size; raised to it.
     void SetCapacity(Int64 capacity);
+    // The first newSize bytes of the capacity (at most all of it) become the
+    // content as the caller wrote them through Memory(), not zeroed; the
+    // capacity is trimmed to them. The position is kept as SetSize keeps it.
+    void SetSizeWritten(Int64 newSize);
     void Clear();
     // The whole source, from its start; the position ends at 0.
     void LoadFromStream(TStream* stream);

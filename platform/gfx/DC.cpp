@@ -504,6 +504,20 @@ int GetClipBox(HDC hdc, RECT* box)
     return area.Type();
 }
 
+uint32_t* DrawablePixels(HDC hdc, const RECT& r, int* pitch)
+{
+    auto dc = Find<TGdiDC>(hdc);
+    if (!dc || !dc->S.Bitmap || dc->S.Bitmap->BitCount != 32 || r.left >= r.right || r.top >= r.bottom)
+        return nullptr;
+    const RECT s = dc->ToSurface(r);
+    pixman_box32_t box{s.left, s.top, s.right, s.bottom};
+    if (pixman_region32_contains_rectangle(dc->DrawRegion().Raw(), &box) != PIXMAN_REGION_IN)
+        return nullptr;
+    const TGdiBitmap& bmp = *dc->S.Bitmap;
+    *pitch = bmp.Stride / 4;
+    return bmp.Row32(s.top) + s.left;
+}
+
 namespace {
 
 RECT LogicalRectToDevice(const TGdiDC& dc, int left, int top, int right, int bottom)

@@ -80,9 +80,19 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
 BOOL RectVisible(HDC hdc, const RECT* r);
 BOOL PtVisible(HDC hdc, int x, int y);
 
+// For pixel work in place: the DC's 32-bit pixel at r's top-left (r in
+// logical coordinates) and the row pitch in pixels, when the DC may draw on
+// every pixel of r; nullptr when part of r is clipped away or off the bitmap,
+// r is empty, or the bitmap has another depth. Valid while the DC keeps its
+// bitmap.
+uint32_t* DrawablePixels(HDC hdc, const RECT& r, int* pitch);
+
 // LOGPIXELSX/Y answer the screen's pixels per inch (SetScreenLogPixels, 96 by
 // default); HORZRES/VERTRES the bitmap size; BITSPIXEL its bit count.
 int GetDeviceCaps(HDC hdc, int index);
 void SetScreenLogPixels(int dpi);
 // Drawing is synchronous; nothing is ever pending.
 BOOL GdiFlush();
+// The program idles: the memory of freed large bitmaps, kept for their
+// sizes' next bitmaps, goes back to the system down to a floor.
+void GdiIdle();

@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/gfx/DC.h"
 #include "platform/gfx/GdiLimits.h"
 #include "platform/rtl/Geometry.h"
 
@@ -90,35 +91,43 @@ namespace {
 // The pixels of large bitmaps. glibc maps each such block anew and unmaps it
 // at its free, so a window's layers made again after a skin is reloaded
 // fault in every page at their first paint, which costs far more than
-// clearing warm memory. A few freed blocks are kept for the next bitmap of
-// their size; kept blocks are poisoned for the address sanitizer.
+// clearing warm memory. Freed blocks are kept for the next bitmap of their
+// size: up to as many bytes as were live at once since the program last
+// idled (a reload makes again what the unload freed), and down to a floor
+// when it idles. Kept blocks are poisoned for the address sanitizer.
 class TPixelBlocks {
 public:
     static constexpr size_t MinBytes = 128 * 1024; // glibc's least threshold for mapping a block
-    static constexpr size_t MaxKeptBytes = 16 * 1024 * 1024;
+    static constexpr size_t MaxBlockBytes = 16 * 1024 * 1024;
+    static constexpr size_t IdleKeptBytes = 16 * 1024 * 1024;
 
-    static bool Kept(size_t bytes) { return bytes >= MinBytes && bytes <= MaxKeptBytes; }
+    static bool Kept(size_t bytes) { return bytes >= MinBytes && bytes <= MaxBlockBytes; }
 
     // A block of the size, zero-filled unless the caller overwrites it all.
     Byte* Take(size_t bytes, bool zeroed)
     {
-        if (Kept(bytes)) {
-            std::unique_lock guard(FLock);
-            for (auto it = FBlocks.begin(); it != FBlocks.end(); ++it)
-                if (it->Bytes == bytes) {
-                    Byte* block = it->Block;
-                    FBlocks.erase(it);
-                    FKeptBytes -= bytes;
-                    guard.unlock();
-                    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
-                    if (zeroed)
-                        std::memset(block, 0, bytes);
-                    return block;
-                }
-        }
+        if (!Kept(bytes))
+            return static_cast<Byte*>(std::calloc(bytes, 1));
+        std::unique_lock guard(FLock);
+        for (auto it = FBlocks.begin(); it != FBlocks.end(); ++it)
+            if (it->Bytes == bytes) {
+                Byte* block = it->Block;
+                FBlocks.erase(it);
+                FKeptBytes -= bytes;
+                Lent(bytes);
+                guard.unlock();
+                ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+                if (zeroed)
+                    std::memset(block, 0, bytes);
+                return block;
+            }
+        guard.unlock();
         Byte* block = static_cast<Byte*>(std::calloc(bytes, 1));
-        if (block && Kept(bytes))
-            Populate(block, bytes);
+        if (!block)
+            return nullptr;
+        Populate(block, bytes);
+        guard.lock();
+        Lent(bytes);
         return block;
     }
 
@@ -133,18 +142,25 @@ public:
         std::vector<TBlock> dropped; // freed outside the lock
         {
             std::lock_guard guard(FLock);
+            FLiveBytes -= bytes;
             FBlocks.push_back({block, bytes});
             FKeptBytes += bytes;
-            while (FKeptBytes > MaxKeptBytes) {
-                dropped.push_back(FBlocks.front());
-                FKeptBytes -= FBlocks.front().Bytes;
-                FBlocks.erase(FBlocks.begin());
-            }
+            DropDownTo(std::max(IdleKeptBytes, FPeakLiveBytes), dropped);
         }
-        for (const TBlock& b : dropped) {
-            ASAN_UNPOISON_MEMORY_REGION(b.Block, b.Bytes);
-            std::free(b.Block);
+        Free(dropped);
+    }
+
+    // The program idles: kept blocks beyond the floor go back to the system,
+    // and the budget starts again from what is live now.
+    void Idle()
+    {
+        std::vector<TBlock> dropped;
+        {
+            std::lock_guard guard(FLock);
+            DropDownTo(IdleKeptBytes, dropped);
+            FPeakLiveBytes = FLiveBytes;
         }
+        Free(dropped);
     }
 
 private:
@@ -164,9 +180,34 @@ private:
         Byte* Block;
         size_t Bytes;
     };
+
+    // Under the lock.
+    void Lent(size_t bytes)
+    {
+        FLiveBytes += bytes;
+        FPeakLiveBytes = std::max(FPeakLiveBytes, FLiveBytes);
+    }
+    void DropDownTo(size_t budget, std::vector<TBlock>& dropped)
+    {
+        size_t n = 0;
+        for (; n < FBlocks.size() && FKeptBytes > budget; ++n)
+            FKeptBytes -= FBlocks[n].Bytes;
+        dropped.assign(FBlocks.begin(), FBlocks.begin() + std::ptrdiff_t(n));
+        FBlocks.erase(FBlocks.begin(), FBlocks.begin() + std::ptrdiff_t(n));
+    }
+    static void Free(const std::vector<TBlock>& dropped)
+    {
+        for (const TBlock& b : dropped) {
+            ASAN_UNPOISON_MEMORY_REGION(b.Block, b.Bytes);
+            std::free(b.Block);
+        }
+    }
+
     std::mutex FLock;
     std::vector<TBlock> FBlocks; // oldest first
     size_t FKeptBytes = 0;
+    size_t FLiveBytes = 0;     // taken and not given back, of the sizes kept
+    size_t FPeakLiveBytes = 0; // the most live at once since the last idle
 };
 
 // Never destroyed: bitmaps held by statics are freed after any static's end.
@@ -288,3 +329,8 @@ std::shared_ptr<TGdiBitmap> StockBitmap()
 }
 
 } // namespace detail
+
+void GdiIdle()
+{
+    detail::PixelBlocks().Idle();
+}

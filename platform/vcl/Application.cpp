@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/classes/Threads.h"
+#include "platform/gfx/DC.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -221,6 +222,7 @@ void TApplication::Idle()
         CancelHint();
     SetHint(control ? GetLongHint(control->Hint()) : UnicodeString());
     IdleHandlers(nullptr);
+    GdiIdle();
 }
 
 void TApplication::MenuLoopIdle(const UnicodeString& AHint, const bool& AInLoop)

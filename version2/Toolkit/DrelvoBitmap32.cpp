@@ -8,6 +8,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberText.h"
@@ -118,7 +121,63 @@ void BlendFour(TMyPixel* D, const TMyPixel* S, Byte AOpacity)
     const __m128i result = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, mixed));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(D), _mm_or_si128(result, _mm_set1_epi32(Integer(0xFF000000))));
 }
+
+// The whole groups of four of a row; answers how many pixels it blended.
+size_t BlendFours(TMyPixel* D, const TMyPixel* S, size_t ACount, Byte AOpacity)
+{
+    size_t i = 0;
+    for (; i + 4 <= ACount; i += 4)
+        BlendFour(D + i, S + i, AOpacity);
+    return i;
+}
 #endif
+
+#if defined(__x86_64__)
+// Eight pixels a step where the processor has the instructions: each 128-bit
+// half is BlendFour's.
+__attribute__((target("avx2"))) size_t BlendEights(TMyPixel* D, const TMyPixel* S, size_t ACount, Byte AOpacity)
+{
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i opaque = _mm256_set1_epi32(Integer(0xFF000000)), opacity = _mm256_set1_epi32(AOpacity);
+    size_t i = 0;
+    for (; i + 8 <= ACount; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(S + i));
+        __m256i* at = reinterpret_cast<__m256i*>(D + i);
+        const __m256i d = _mm256_loadu_si256(at);
+        const __m256i alpha = _mm256_srli_epi32(s, 24);
+        const __m256i c = AOpacity > 254 ? alpha : _mm256_srli_epi32(_mm256_mullo_epi16(alpha, opacity), 8);
+        const __m256i pairs = _mm256_or_si256(c, _mm256_slli_epi32(c, 16));
+        const __m256i cLow = _mm256_unpacklo_epi32(pairs, pairs), cHigh = _mm256_unpackhi_epi32(pairs, pairs);
+        const __m256i low = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero),
+                                                                                  _mm256_sub_epi16(full, cLow)),
+                                                               _mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), cLow)),
+                                              8);
+        const __m256i high = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero),
+                                                                                   _mm256_sub_epi16(full, cHigh)),
+                                                                _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), cHigh)),
+                                               8);
+        const __m256i mixed = _mm256_packus_epi16(low, high);
+        const __m256i keep = _mm256_cmpeq_epi32(alpha, zero);
+        _mm256_storeu_si256(at, _mm256_or_si256(_mm256_blendv_epi8(mixed, d, keep), opaque));
+    }
+    return i + BlendFours(D + i, S + i, ACount - i, AOpacity);
+}
+#endif
+
+using TBlendSteps = size_t (*)(TMyPixel* D, const TMyPixel* S, size_t ACount, Byte AOpacity);
+
+// The widest steps this processor blends in; none without SSE2.
+TBlendSteps BlendStepsOfThisProcessor()
+{
+#if defined(__x86_64__)
+    static const TBlendSteps steps = __builtin_cpu_supports("avx2") ? BlendEights : BlendFours;
+    return steps;
+#elif defined(__SSE2__)
+    return BlendFours;
+#else
+    return nullptr;
+#endif
+}
 
 } // namespace
 
@@ -126,10 +185,8 @@ void TDrelvoBitmap32Mixer::PutRow(TMyPixel* D, const TMyPixel* S, size_t ACount)
 {
     size_t i = 0;
     if (FBlending && FOpacity > 0) {
-#ifdef __SSE2__
-        for (; i + 4 <= ACount; i += 4)
-            BlendFour(D + i, S + i, FOpacity);
-#endif
+        if (const TBlendSteps steps = BlendStepsOfThisProcessor())
+            i = steps(D, S, ACount, FOpacity);
         for (; i < ACount; ++i) {
             if (S[i].rgbReserved != 0)
                 BlendPixel(D[i], S[i], Coverage(S[i], FOpacity));
@@ -185,7 +242,7 @@ void TDrelvoBitmap32Mixer::CopyRect(const TRect& ADest, const TRect& ASrc, Byte 
     const TMyPixel* pixels = FBitmap->Pixels();
     for (Integer i = y0; i < y1; ++i) {
         const TMyPixel* srcRow = pixels + size_t(ASrc.Top + sourceRow(i)) * size_t(FBitmap->Width()) + ASrc.Left;
-        TMyPixel* destRow = FArea->Pixels() + size_t(ADest.Top + i) * size_t(bw) + ADest.Left + x0;
+        TMyPixel* destRow = FArea->Row(ADest.Top + i) + ADest.Left + x0;
         if (sameColumns) {
             PutRow(destRow, srcRow + x0, size_t(x1 - x0));
             continue;

@@ -490,8 +490,7 @@ void AlphaFillRect(TCanvas* ACanvas, const TRect& R, TColor AColor, Byte AAlpha)
         return;
     const COLORREF rgb = ToRGB(AColor);
     const TMyPixel colour{GetBValue(rgb), GetGValue(rgb), GetRValue(rgb), 255};
-    for (Integer i = 0, n = area.Width() * area.Height(); i < n; ++i)
-        BlendPixel(area.Pixels()[i], colour, AAlpha);
+    area.ForEachPixel([&](TMyPixel& p, size_t) { BlendPixel(p, colour, AAlpha); });
 }
 
 void FillGradientV(TCanvas* ACanvas, const TRect& R, TColor AColor1, TColor AColor2)
@@ -652,19 +651,19 @@ void DrawBitmapOnDC(HDC DC, Integer X, Integer Y, TBitmap* ABitmap, bool AColore
         return;
     if (!alpha) {
         // Copied as it is, only grey.
-        for (size_t i = 0; i < pixels.size(); ++i) {
+        area.ForEachPixel([&](TMyPixel& p, size_t i) {
             GrayPixel(pixels[i]);
-            area.Pixels()[i] = TMyPixel{pixels[i].rgbBlue, pixels[i].rgbGreen, pixels[i].rgbRed, 0};
-        }
+            p = TMyPixel{pixels[i].rgbBlue, pixels[i].rgbGreen, pixels[i].rgbRed, 0};
+        });
         return;
     }
-    for (size_t i = 0; i < pixels.size(); ++i) {
+    area.ForEachPixel([&](TMyPixel& p, size_t i) {
         if (IsKeyColorPixel(pixels[i]))
-            continue;
+            return;
         if (!AColored)
             GrayPixel(pixels[i]);
-        BlendPixel(area.Pixels()[i], pixels[i], pixels[i].rgbReserved);
-    }
+        BlendPixel(p, pixels[i], pixels[i].rgbReserved);
+    });
 }
 
 void DrawBitmapTinted(HDC DC, TBitmap* ABitmap, TColor AColor, Byte AAmount, Integer X, Integer Y)
@@ -693,8 +692,7 @@ void DrawBitmapOver(HDC DC, TBitmap* ABitmap, TBitmap* AGraphic, Byte AAlpha, In
         else if (!IsKeyColorPixel(bitmap[i]))
             BlendPixel(result[i], bitmap[i], AAlpha);
     TMyAreaBuffer area(DC, {X, Y, X + ABitmap->Width(), Y + ABitmap->Height()});
-    if (area.Valid())
-        std::copy(result.begin(), result.end(), area.Pixels());
+    area.ForEachPixel([&](TMyPixel& p, size_t i) { p = result[i]; });
 }
 
 void DrawParentBackground(TControl* AControl, HDC DC, const TRect& R, bool AWithSiblings)
@@ -726,6 +724,12 @@ TMyAreaBuffer::TMyAreaBuffer(HDC ADest, const TRect& AArea) : FDest(ADest), FAre
 {
     if (IsEmptyRect(AArea))
         return;
+    int pitch = 0;
+    if (uint32_t* own = DrawablePixels(ADest, ToRECT(AArea), &pitch)) {
+        FBits = reinterpret_cast<TMyPixel*>(own);
+        FPitch = pitch;
+        return;
+    }
     BITMAPINFO info{};
     info.bmiHeader = InitBitmapInfoHeader32(Width(), -Height());
     FBitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&FBits));
@@ -733,6 +737,7 @@ TMyAreaBuffer::TMyAreaBuffer(HDC ADest, const TRect& AArea) : FDest(ADest), FAre
         FBits = nullptr;
         return;
     }
+    FPitch = Width();
     FDC = CreateCompatibleDC(0);
     SelectObject(FDC, FBitmap);
     BitBlt(FDC, 0, 0, Width(), Height(), ADest, AArea.Left, AArea.Top, SRCCOPY);

@@ -166,8 +166,9 @@ void DrawParentBackground(TControl* AControl, HDC DC, const TRect& R, bool AWith
 // bottom-right, 8 centre. Parts may come out empty or inverted.
 std::array<TRect, 9> NineParts(const TRect& R, const TRect& AMargins);
 
-// A 32-bit top-down copy of a DC's area, written back when freed: what pixel
-// blending works in, whatever the DC holds.
+// The 32-bit pixels of a DC's area that pixel blending works in, whatever
+// the DC holds: the DC's own where it may draw on all of them in a 32-bit
+// bitmap, otherwise a top-down copy written back when freed.
 class TMyAreaBuffer {
 public:
     TMyAreaBuffer(HDC ADest, const TRect& AArea);
@@ -175,10 +176,19 @@ public:
     TMyAreaBuffer(const TMyAreaBuffer&) = delete;
     TMyAreaBuffer& operator=(const TMyAreaBuffer&) = delete;
     bool Valid() const { return FBits != nullptr; }
-    TMyPixel* Pixels() const { return FBits; }
+    TMyPixel* Row(Integer Y) const { return FBits + size_t(Y) * size_t(FPitch); }
     Integer Width() const { return FArea.Width(); }
     Integer Height() const { return FArea.Height(); }
-    HDC DC() const { return FDC; }
+    // fn(pixel, index) for every pixel, the index counting row by row.
+    template <class F>
+    void ForEachPixel(F fn) const
+    {
+        for (Integer y = 0, w = Width(); y < Height(); ++y) {
+            TMyPixel* row = Row(y);
+            for (Integer x = 0; x < w; ++x)
+                fn(row[x], size_t(y) * size_t(w) + size_t(x));
+        }
+    }
 
 private:
     HDC FDest;
@@ -186,6 +196,7 @@ private:
     HDC FDC = 0;
     HBITMAP FBitmap = 0;
     TMyPixel* FBits = nullptr;
+    Integer FPitch = 0;
 };
 
 // Rectangles and numbers.

@@ -94,9 +94,10 @@ void TDrelvoImageList::DoDraw(Integer Index, TCanvas* Canvas, Integer X, Integer
     TMyAreaBuffer area(Canvas->Handle(), {X, Y, X + size, Y + size});
     if (!area.Valid())
         return;
-    for (size_t i = 0; i < pixels.size(); ++i)
-        if (pixels[i].rgbReserved)
-            area.Pixels()[i] = TMyPixel{pixels[i].rgbBlue, pixels[i].rgbGreen, pixels[i].rgbRed, 0};
+    area.ForEachPixel([&](TMyPixel& p, size_t i) {
+        if (i < pixels.size() && pixels[i].rgbReserved)
+            p = TMyPixel{pixels[i].rgbBlue, pixels[i].rgbGreen, pixels[i].rgbRed, 0};
+    });
 }
 
 // --- Image ------------------------------------------------------------------------

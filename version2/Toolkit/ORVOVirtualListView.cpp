@@ -512,10 +512,13 @@ void TORVOVirtualListViewViewInfo::CalculateColumns()
 
 void TORVOVirtualListViewViewInfo::CalculateGroups()
 {
-    for (Integer i = 0; i < FOwner->ItemCount(); ++i) {
-        TORVOVirtualLVItem* item = FOwner->GetItem(i);
-        item->SetGroup(FOwner->GetItemGroup(item));
-    }
+    // An item's group is one of Groups(): with no handler to name groups and
+    // none left, every item is in none already.
+    if (FOwner->OnGetItemGroupName || FOwner->Groups().Count() > 0)
+        for (Integer i = 0; i < FOwner->ItemCount(); ++i) {
+            TORVOVirtualLVItem* item = FOwner->GetItem(i);
+            item->SetGroup(FOwner->GetItemGroup(item));
+        }
     TORVOObjectList& groups = FOwner->Groups();
     for (Integer i = groups.Count() - 1; i >= 0; --i)
         if (static_cast<TORVOVirtualListViewGroupInfo*>(groups.Get(i))->ItemCount <= 0)
@@ -526,13 +529,21 @@ void TORVOVirtualListViewViewInfo::CalculateGroups()
 void TORVOVirtualListViewViewInfo::CalculateItems()
 {
     const Integer count = FOwner->ItemCount();
-    TORVOVirtualListViewGroupInfo* previous = nullptr;
-    for (Integer i = 0; i < count; ++i) {
-        TORVOVirtualLVItem* item = FOwner->GetItem(i);
-        item->SetFlag(lvisLaidOut, false);
-        item->SetFlag(lvisGroupStart, item->Group() != previous);
-        previous = item->Group();
+    // Group starts are marked where there are groups; without any, only the
+    // marks an earlier layout left need clearing.
+    const bool grouped = FOwner->Groups().Count() > 0;
+    if (grouped || FGroupStartsMarked) {
+        TORVOVirtualListViewGroupInfo* previous = nullptr;
+        for (Integer i = 0; i < count; ++i) {
+            TORVOVirtualLVItem* item = FOwner->GetItem(i);
+            item->SetFlag(lvisGroupStart, item->Group() != previous);
+            previous = item->Group();
+        }
+        FGroupStartsMarked = grouped;
     }
+    // Items placed by an earlier layout are not laid out in this one.
+    static uint64_t layouts = 0;
+    FLayout = ++layouts;
     const TRect area = GetItemsAreaRect();
     Integer top = area.Top;
     for (Integer i = FOwner->TopIndex(); i < count && top <= area.Bottom; ++i) {
@@ -540,7 +551,7 @@ void TORVOVirtualListViewViewInfo::CalculateItems()
         const Integer height = GetRowHeight(i);
         item->Rect = {area.Left - HorzOffset, top, area.Left - HorzOffset + std::max(area.Width(), FColumns->TotalWidth),
                       top + height};
-        item->SetFlag(lvisLaidOut, true);
+        item->LaidOutIn = FLayout;
         top += height;
         if (top > area.Bottom)
             break;
@@ -563,7 +574,7 @@ Integer TORVOVirtualListViewViewInfo::GetRowHeight(Integer AIndex)
 
 TRect TORVOVirtualListViewViewInfo::GetItemRect(Integer AIndex)
 {
-    if (AIndex < 0 || AIndex >= FOwner->ItemCount() || !(FOwner->GetItem(AIndex)->State & lvisLaidOut))
+    if (AIndex < 0 || AIndex >= FOwner->ItemCount() || !LaidOut(FOwner->GetItem(AIndex)))
         return {};
     return FOwner->GetItem(AIndex)->Rect;
 }

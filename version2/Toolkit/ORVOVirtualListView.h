@@ -72,7 +72,6 @@ enum : Integer {
 enum : Integer {
     lvisSelected = 1,
     lvisChecked = 2,
-    lvisLaidOut = 4,
     lvisGroupStart = 8,
 };
 
@@ -127,6 +126,7 @@ public:
     void* Data = nullptr;
     Integer ImageIndex = 0;
     TRect Rect; // set by the layout
+    uint64_t LaidOutIn = 0; // the layout that placed it last
     Integer State = 0;
     void SetFlag(Integer AFlag, bool AValue) { State = AValue ? State | AFlag : State & ~AFlag; }
 
@@ -547,8 +547,13 @@ private:
     std::unique_ptr<TORVOVirtualPainter> FPainter;
     std::unique_ptr<TORVOVirtualListViewColumnsDragHelper> FDragHelper;
     std::unique_ptr<TORVOVirtualListViewHint> FHint;
+    // Whether the last layout placed the item.
+    bool LaidOut(const TORVOVirtualLVItem* AItem) const { return FLayout != 0 && AItem->LaidOutIn == FLayout; }
+
     TORVOVirtualListViewVisibleRange FRange;
     bool FRangeValid = false;
+    uint64_t FLayout = 0; // this view's last layout; every layout of any view gets its own
+    bool FGroupStartsMarked = true; // items may carry group starts, from this view or an earlier one
 };
 
 class TORVOVirtualListViewSortHelper : public TObject {

@@ -54,7 +54,7 @@ Integer TORVOVirtualListViewViewInfo::ItemsHitTest(Integer X, Integer Y, Integer
     const Integer last = std::min(FOwner->ItemCount() - 1, CalculateVisibleRange().LastVisible);
     for (Integer i = last; i >= FOwner->TopIndex(); --i) {
         TORVOVirtualLVItem* item = FOwner->GetItem(i);
-        if (!(item->State & lvisLaidOut))
+        if (!LaidOut(item))
             continue;
         AIndex = i;
         if (PtInRectEx(CheckBoxRect(item), p))

@@ -358,6 +358,13 @@ TComPtr<IORVOString> CreateString(const UnicodeString& AText)
     text.Attach(static_cast<IORVOString*>(raw));
     if (result != S_OK || !text)
         throw Exception(Format(u"Cannot create object (%d)", {Integer(result)}));
+    // The program's own string takes the text as it is: only characters
+    // from a caller's pointer need SetData's check of the address.
+    TComPtr<IORVOStringAdapter> own;
+    if (Supports(text.Get(), own)) {
+        own->SetText(AText);
+        return text;
+    }
     result = text->SetData(AText.data(), Integer(AText.size()));
     if (result != S_OK)
         throw Exception(Format(u"Cannot set data to IORVOString (%d)", {Integer(result)}));

@@ -153,6 +153,22 @@ TEST(StreamTest, MemoryCapacityGrowsInSteps)
     EXPECT_THROW(s.SetSize(-1), EArgumentOutOfRangeException);
 }
 
+// Bytes written through Memory() into the capacity become the content as
+// they are; the capacity is trimmed to them.
+TEST(StreamTest, MemoryWrittenInPlaceBecomesTheContent)
+{
+    TMemoryStream s;
+    s.SetCapacity(20000);
+    std::memcpy(s.Memory(), "inflated", 8);
+    s.SetPosition(5);
+    s.SetSizeWritten(3);
+    EXPECT_EQ(Contents(s), "inf");
+    EXPECT_EQ(s.Capacity(), 3);
+    EXPECT_EQ(s.Position(), 3);
+    EXPECT_THROW(s.SetSizeWritten(4), EArgumentOutOfRangeException) << "past the capacity";
+    EXPECT_EQ(Contents(s), "inf");
+}
+
 TEST(StreamTest, TypedValuesAreLittleEndian)
 {
     TMemoryStream s;

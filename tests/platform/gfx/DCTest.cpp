@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "GfxTestSupport.h"
 
@@ -262,4 +265,59 @@ TEST(GdiDC, SurfaceDCDrawsIntoItsPartOfTheSurface)
                               "..........\n"
                               "..........\n"
                               "..........\n");
+}
+
+// Pixels for work in place are given only where the DC may draw on all of
+// the rectangle, at the window origin's shift and the bitmap's row pitch.
+TEST(GdiDC, DrawablePixelsCoverTheWholeRectangleOrNone)
+{
+    TTestSurface surface(10, 8);
+    HRGN visible = CreateRectRgn(0, 0, 6, 5);
+    HDC dc = CreateSurfaceDC(surface.Bitmap, POINT{2, 1}, visible);
+    DeleteObject(visible);
+    SetWindowOrgEx(dc, -1, 0, nullptr);
+    int pitch = 0;
+    uint32_t* p = DrawablePixels(dc, RECT{0, 0, 3, 2}, &pitch);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(pitch, 10);
+    p[pitch + 2] = 0xFF123456u; // logical (2, 1): device (3, 1), bitmap (5, 2)
+    EXPECT_EQ(surface.At(5, 2), 0xFF123456u);
+    struct {
+        const char* Name;
+        RECT R;
+    } refused[] = {{"past the visible region", {0, 0, 6, 2}}, {"before the bitmap", {-4, 0, 1, 1}}, {"empty", {1, 1, 1, 3}}};
+    for (const auto& c : refused)
+        EXPECT_EQ(DrawablePixels(dc, c.R, &pitch), nullptr) << c.Name;
+    IntersectClipRect(dc, 0, 0, 2, 2);
+    EXPECT_EQ(DrawablePixels(dc, RECT{0, 0, 3, 2}, &pitch), nullptr) << "clipped";
+    EXPECT_NE(DrawablePixels(dc, RECT{0, 0, 2, 2}, &pitch), nullptr);
+    DeleteDC(dc);
+
+    TTestSurface deep(4, 4, 24);
+    EXPECT_EQ(DrawablePixels(deep.DC, RECT{0, 0, 2, 2}, &pitch), nullptr) << "24-bit";
+}
+
+// Freed large bitmaps are kept for the next ones of their size, as many as
+// were live at once: made again before the program idles, their pages are
+// present already.
+TEST(GdiDC, LargeSectionsMadeAgainBeforeAnIdleFaultInNoPages)
+{
+    GdiIdle();
+    const auto minorFaults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    constexpr int Count = 24, Side = 512; // 24 MB, more than is kept over an idle
+    const auto makeAll = [&] {
+        std::vector<std::unique_ptr<TTestSurface>> surfaces;
+        for (int i = 0; i < Count; ++i)
+            surfaces.push_back(std::make_unique<TTestSurface>(Side, Side));
+        return surfaces;
+    };
+    makeAll();
+    const long before = minorFaults();
+    makeAll();
+    EXPECT_LT(minorFaults() - before, long(Count) * Side * Side * 4 / 4096 / 8);
+    GdiIdle();
 }

@@ -189,7 +189,7 @@ TEST(V2DrelvoBitmap32Test, DrawingBlendsWithTheOpacity)
 // opacity; alpha 0 keeps the target's colour; the result is opaque.
 TEST(V2DrelvoBitmap32Test, EveryAlphaAndOpacityBlendsByThePixelRule)
 {
-    constexpr Integer Width = 259;
+    constexpr Integer Width = 263; // steps of eight, one of four, three alone
     TDrelvoBitmap32 source;
     source.SetSize(Width, 1);
     for (Integer x = 0; x < Width; ++x)
@@ -212,6 +212,30 @@ TEST(V2DrelvoBitmap32Test, EveryAlphaAndOpacityBlendsByThePixelRule)
             ASSERT_EQ(s.At(x, 0), expected) << "x " << x << ", opacity " << opacity;
         }
     }
+}
+
+// A target the DC may draw on only in part is blended through a copy: the
+// pixels it may draw on come out as on an unclipped target, the others stay.
+TEST(V2DrelvoBitmap32Test, AClippedTargetBlendsOnlyWhereItMayDraw)
+{
+    constexpr Integer Width = 21, Height = 3;
+    TDrelvoBitmap32 source;
+    source.SetSize(Width, Height);
+    for (Integer i = 0; i < Width * Height; ++i)
+        source.Pixels()[i] = {Byte(i * 5), Byte(200 - i), Byte(i * 3), Byte(i * 4)};
+    TTestSurface whole(Width + 2, Height + 1), clipped(Width + 2, Height + 1);
+    whole.Fill(0x80402010);
+    clipped.Fill(0x80402010);
+    SetWindowOrgEx(whole.DC, -2, -1, nullptr);
+    SetWindowOrgEx(clipped.DC, -2, -1, nullptr);
+    IntersectClipRect(clipped.DC, 3, 0, 9, 2);
+    source.DrawAlpha(whole.DC, {0, 0, Width, Height}, 200);
+    source.DrawAlpha(clipped.DC, {0, 0, Width, Height}, 200);
+    for (Integer y = 0; y <= Height; ++y)
+        for (Integer x = 0; x < Width + 2; ++x) {
+            const bool drawn = x >= 5 && x < 11 && y >= 1 && y < 3;
+            EXPECT_EQ(clipped.At(x, y), drawn ? whole.At(x, y) : 0x80402010u) << x << ", " << y;
+        }
 }
 
 TEST(V2DrelvoBitmap32Test, CopyModesAndNinePartFrames)
