@@ -174,11 +174,7 @@ void TNUXDropTarget::DoDrop(TShiftState Shift, const TPoint& P, TNUXDropAction A
 
 void TNUXDropTarget::DoScroll(Integer ASpeed, const TPoint& P)
 {
-    bool handled = false;
-    if (FOnScroll)
-        FOnScroll(this, P, ASpeed, handled);
-    if (!handled && FTarget)
-        ScrollByLines(FTarget, ASpeed);
+    AutoScrollDropTarget(FOnScroll, this, FTarget, P, ASpeed);
 }
 
 void TNUXDropTarget::ConfigChanged(TObject*)
