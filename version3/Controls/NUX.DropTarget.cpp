@@ -142,19 +142,13 @@ void TNUXDropTarget::BeforeDestruction()
 
 void TNUXDropTarget::SetTarget(TWinControl* AValue)
 {
-    if (AValue == FTarget)
-        return;
-    if (FTarget) {
-        TNUXDropTargetHookManager::Detach(FHook.Get(), this);
-        FHook.Reset();
-        FTarget->RemoveFreeNotification(this);
-        FTarget = nullptr;
-    }
-    if (AValue) {
-        FTarget = AValue;
-        FTarget->FreeNotification(this);
-        FHook = TNUXDropTargetHookManager::Attach(FTarget, this);
-    }
+    SetDropTargetControl(
+        this, FTarget, AValue,
+        [this] {
+            TNUXDropTargetHookManager::Detach(FHook.Get(), this);
+            FHook.Reset();
+        },
+        [this] { FHook = TNUXDropTargetHookManager::Attach(FTarget, this); });
 }
 
 void TNUXDropTarget::Notification(TComponent* AComponent, TOperation AOperation)
