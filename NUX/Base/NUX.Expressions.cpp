@@ -9,6 +9,7 @@
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/Format.h"
 
+// Each generation registers its own engine classes.
 IMPLEMENT_CLASS(TNUXExpressionEvalFunction)
 IMPLEMENT_CLASS(TNUXExpressionEvalOperator)
 IMPLEMENT_CLASS(TNUXExpressionEvalVariable)

@@ -12,6 +12,7 @@
 
 namespace v3 {
 
+// Each generation registers its own engine classes.
 IMPLEMENT_CLASS(TNUXExpressionEvalFunction)
 IMPLEMENT_CLASS(TNUXExpressionEvalOperator)
 IMPLEMENT_CLASS(TNUXExpressionEvalVariable)
