@@ -6,6 +6,7 @@
 #include "platform/rtl/Event.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
 
 // A control's cursor at a screen point.
 using TControlCursorQuery = TCursor (*)(TControl* AControl, const TPoint& AScreenPoint);
@@ -60,3 +61,31 @@ TControl* CreateChildControl(TClass AClass, TWinControl* AParent, const TRect& R
 // list to AValue, stores it and fires the link's change (also for nil).
 void SetImageListReference(TCustomImageList* AValue, TCustomImageList*& AField, TChangeLink* AChangeLink,
                            TComponent* AOwner);
+
+// Nothing when AField already holds AValue; else moves AOwner's free
+// notification from the old component to AValue and stores it.
+template <class T>
+void SetComponentReference(T* AValue, T*& AField, TComponent* AOwner)
+{
+    if (AField == AValue)
+        return;
+    if (AField)
+        AField->RemoveFreeNotification(AOwner);
+    AField = AValue;
+    if (AValue)
+        AValue->FreeNotification(AOwner);
+}
+
+// AMenu below AControl: through the menu's own placement under the control's
+// screen rectangle where it has one (TPopupUnder, the generation's popup
+// interface), else as a plain popup one pixel below the control.
+template <class TPopupUnder>
+void PopupMenuUnderControl(TPopupMenu* AMenu, TControl* AControl)
+{
+    const TPoint p = AControl->ClientToScreen({0, 0});
+    TComPtr<TPopupUnder> popup;
+    if (Supports(static_cast<TObject*>(AMenu), popup))
+        popup->PopupUnderControl({p.X, p.Y, p.X + AControl->Width(), p.Y + AControl->Height()});
+    else
+        AMenu->Popup(p.X, p.Y + AControl->Height() + 1);
+}

@@ -43,6 +43,40 @@ Integer GetVScrollSpeed(const TPoint& P, const TRect& R);
 // |ALines| line scrolls of the control, up for a negative count.
 void ScrollByLines(TControl* AControl, Integer ALines);
 
+// ADropTarget's control AField becomes AValue: the old control's hook goes
+// (ADetach) before its free notification; the new control gets the
+// notification, then its hook (AAttach).
+template <class TDetach, class TAttach>
+void SetDropTargetControl(TComponent* ADropTarget, TWinControl*& AField, TWinControl* AValue,
+                          const TDetach& ADetach, const TAttach& AAttach)
+{
+    if (AValue == AField)
+        return;
+    if (AField) {
+        ADetach();
+        AField->RemoveFreeNotification(ADropTarget);
+        AField = nullptr;
+    }
+    if (AValue) {
+        AField = AValue;
+        AField->FreeNotification(ADropTarget);
+        AAttach();
+    }
+}
+
+// A drag's auto-scroll by ASpeed lines (up for a negative count): AOnScroll
+// may take it, else ATarget (when given) scrolls by |ASpeed| lines.
+template <class TScrollEvent>
+void AutoScrollDropTarget(const TScrollEvent& AOnScroll, TObject* ASender, TControl* ATarget, const TPoint& P,
+                          Integer ASpeed)
+{
+    bool handled = false;
+    if (AOnScroll)
+        AOnScroll(ASender, P, ASpeed, handled);
+    if (!handled && ATarget)
+        ScrollByLines(ATarget, ASpeed);
+}
+
 // The drag events come from the system's drag loop, which must not see
 // exceptions: they go to the application as any other event's do.
 template <class F>

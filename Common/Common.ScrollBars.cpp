@@ -1,5 +1,6 @@
 #include "Common/Common.ScrollBars.h"
 
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
 
 TScrollCode ScrollCodeOfPart(TNUXScrollBarPart APart)
@@ -86,6 +87,46 @@ TRect ScrollBarThumbRect(const TRect& ABounds, bool AVertical, Integer ATrackSta
     return ScrollBarSpanRect(ABounds, AVertical, ATrackStart + offset, ATrackStart + offset + length);
 }
 
+Integer ScrollBarTrackStart(const TRect& ALineUp, bool AVertical)
+{
+    return AVertical ? ALineUp.Bottom : ALineUp.Right;
+}
+
+Integer ScrollBarTrackEnd(const TRect& ALineDown, bool AVertical)
+{
+    return AVertical ? ALineDown.Top : ALineDown.Left;
+}
+
+TRect ScrollBarPageUpRect(const TRect& ABounds, bool AVertical, Integer ATrackStart, const TRect& AThumb)
+{
+    if (IsEmptyRect(AThumb))
+        return {};
+    return ScrollBarSpanRect(ABounds, AVertical, ATrackStart, AVertical ? AThumb.Top : AThumb.Left);
+}
+
+TRect ScrollBarPageDownRect(const TRect& ABounds, bool AVertical, const TRect& AThumb, Integer ATrackEnd)
+{
+    if (IsEmptyRect(AThumb))
+        return {};
+    return ScrollBarSpanRect(ABounds, AVertical, AVertical ? AThumb.Bottom : AThumb.Right, ATrackEnd);
+}
+
+TNUXScrollBarPart ScrollBarPartAt(const TPoint& P, const TRect& AThumbDrawn, const TRect& ALineUp,
+                                  const TRect& ALineDown, const TRect& APageUp, const TRect& APageDown)
+{
+    if (PtInRect(AThumbDrawn, P))
+        return sbpThumbnail;
+    if (PtInRect(ALineUp, P))
+        return sbpLineUp;
+    if (PtInRect(ALineDown, P))
+        return sbpLineDown;
+    if (PtInRect(APageUp, P))
+        return sbpPageUp;
+    if (PtInRect(APageDown, P))
+        return sbpPageDown;
+    return sbpNone;
+}
+
 TRect DragScrollBarThumb(const TRect& AThumb, bool AVertical, Integer AWanted, Integer ATrackStart, Integer ATrackEnd)
 {
     const Integer length = AVertical ? AThumb.Height() : AThumb.Width();
@@ -104,6 +145,14 @@ Integer ScrollThumbRange(const TNUXScrollInfo& AInfo)
 Integer ScaleScrollThumbOffset(Integer ARange, Integer AOffset, Integer AFree)
 {
     return AFree <= 0 ? 0 : MulDiv(ARange, AOffset, AFree);
+}
+
+Integer ScrollBarThumbOffsetPosition(const TRect& AThumb, bool AVertical, Integer ATrackStart, Integer ATrackEnd,
+                                     Integer ARange)
+{
+    const Integer length = AVertical ? AThumb.Height() : AThumb.Width();
+    const Integer offset = (AVertical ? AThumb.Top : AThumb.Left) - ATrackStart;
+    return ScaleScrollThumbOffset(ARange, offset, ATrackEnd - ATrackStart - length);
 }
 
 Integer ScrollCodeTarget(TScrollCode ACode, Integer APosition, Integer AMin, Integer AMax, Integer APage,

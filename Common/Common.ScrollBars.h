@@ -52,6 +52,17 @@ TRect ScrollBarSpanRect(const TRect& ABounds, bool AVertical, Integer AStart, In
 TRect ScrollBarThumbRect(const TRect& ABounds, bool AVertical, Integer ATrackStart, Integer ATrackEnd,
                          const TNUXScrollInfo& AInfo, Integer AMinLength, Integer AFixedLength,
                          bool AShownWithoutRange);
+// Where the track starts (past the line-up button ALineUp) and ends (before
+// the line-down button ALineDown) along the bar.
+Integer ScrollBarTrackStart(const TRect& ALineUp, bool AVertical);
+Integer ScrollBarTrackEnd(const TRect& ALineDown, bool AVertical);
+// The free track before and after AThumb; empty without a thumb.
+TRect ScrollBarPageUpRect(const TRect& ABounds, bool AVertical, Integer ATrackStart, const TRect& AThumb);
+TRect ScrollBarPageDownRect(const TRect& ABounds, bool AVertical, const TRect& AThumb, Integer ATrackEnd);
+// The part at P: the thumb as drawn (AThumbDrawn, which may reach over the
+// buttons) first, then the buttons, then the page areas.
+TNUXScrollBarPart ScrollBarPartAt(const TPoint& P, const TRect& AThumbDrawn, const TRect& ALineUp,
+                                  const TRect& ALineDown, const TRect& APageUp, const TRect& APageDown);
 // AThumb moved along the bar so that it starts at AWanted, kept within the
 // track from ATrackStart to ATrackEnd.
 TRect DragScrollBarThumb(const TRect& AThumb, bool AVertical, Integer AWanted, Integer ATrackStart, Integer ATrackEnd);
@@ -60,6 +71,10 @@ Integer ScrollThumbRange(const TNUXScrollInfo& AInfo);
 // ARange scaled by a thumb's AOffset in a free track AFree long; 0 when the
 // thumb fills the track.
 Integer ScaleScrollThumbOffset(Integer ARange, Integer AOffset, Integer AFree);
+
+// ARange scaled by where AThumb stands in its free track.
+Integer ScrollBarThumbOffsetPosition(const TRect& AThumb, bool AVertical, Integer ATrackStart, Integer ATrackEnd,
+                                     Integer ARange);
 
 // The position ACode asks for, within [AMin, AMax]: a line moves by
 // ASmallChange, a page by the page and at least by ASmallChange; top and

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "Common/Common.Unknown.h"
 #include "NUX/Base/NUX.ObjectLinks.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Object.h"
@@ -26,17 +27,9 @@ struct INUXUpdateLock : virtual IUnknown {
     virtual void EndUpdate() = 0;
 };
 
-// QueryInterface from the class's interface table; _AddRef and _Release do
-// nothing, and are the most called functions of the program.
-#define NUX_NONCOUNTED_UNKNOWN                                               \
-public:                                                                      \
-    HRESULT QueryInterface(const TGUID& iid, void** obj) override            \
-    {                                                                        \
-        return GetInterface(iid, obj) ? S_OK : E_NOINTERFACE;                \
-    }                                                                        \
-    Integer _AddRef() override { return -1; }                                \
-    Integer _Release() override { return -1; }
+#define NUX_NONCOUNTED_UNKNOWN NONCOUNTED_UNKNOWN
 
+// Declared again in version 3, which registers its own classes of these names.
 class TNUXUnknownObject : public TObject, public virtual IUnknown {
     DECLARE_CLASS(TNUXUnknownObject, TObject)
     NUX_NONCOUNTED_UNKNOWN

@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "Common/Common.ExpressionErrors.h"
+#include "Common/Common.OperatorStack.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/Format.h"
 
+// Each generation registers its own engine classes.
 IMPLEMENT_CLASS(TNUXExpressionEvalFunction)
 IMPLEMENT_CLASS(TNUXExpressionEvalOperator)
 IMPLEMENT_CLASS(TNUXExpressionEvalVariable)
@@ -346,16 +348,10 @@ bool TNUXCustomExpressionCompiler::ProcessDelimiter(const TNUXParserToken& AToke
 
 void TNUXCustomExpressionCompiler::ProcessOperator(TNUXExpressionEvalOperator* AEntry)
 {
-    while (FOperatorStack->Count() > 0) {
-        TNUXExpressionEvalOperator* top = FOperatorStack->Peek();
-        if (!top)
-            break;
-        bool pops = AEntry->FAssociativity == eoaLeftToRight ? top->FPriority >= AEntry->FPriority
-                                                               : top->FPriority > AEntry->FPriority;
-        if (!pops)
-            break;
-        OutputOperator(FOperatorStack->Pop());
-    }
+    PopBindingOperators(
+        *FOperatorStack, AEntry, AEntry->FAssociativity != eoaLeftToRight,
+        [](TNUXExpressionEvalOperator* AOperator) { return AOperator->FPriority; },
+        [this](TNUXExpressionEvalOperator* AOperator) { OutputOperator(AOperator); });
     FOperatorStack->Push(AEntry);
     FPrevSolidToken = ecsttOperator;
 }
@@ -369,11 +365,7 @@ void TNUXCustomExpressionCompiler::OutputOperator(TNUXExpressionEvalOperator* AE
     const Integer count = std::max(AEntry->FParamsCount, 0);
     if (FOutputBuffer->Count() < count)
         RaiseError(Format(u"Syntax error: function \"%s\" has too small arguments", {AEntry->FName}));
-    std::vector<TNUXExpressionElement*> operands(size_t(count), nullptr);
-    for (Integer i = count - 1; i >= 0; --i)
-        operands[size_t(i)] = FOutputBuffer->Pop();
-    for (TNUXExpressionElement* e : operands)
-        op->FParams.Add(e);
+    PopOperands(*FOutputBuffer, count, [op](TNUXExpressionElement* AOperand) { op->FParams.Add(AOperand); });
     PushOutput(element.release());
 }
 

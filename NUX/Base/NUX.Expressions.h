@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Common/Common.ExpressionErrors.h"
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Parsers.h"
 #include "platform/classes/Object.h"
@@ -24,9 +25,6 @@
 
 DECLARE_EXCEPTION(ENUXExpression, Exception);
 DECLARE_EXCEPTION(ENUXExpressionCompiler, Exception);
-
-inline constexpr Integer NUXExpressionMaxLength = 16384;
-inline constexpr Integer NUXExpressionMaxDepth = 256;
 
 // The token kinds that dialects add to those of TNUXParser.
 inline constexpr Integer etkFunction = 6; // Context: the entry

@@ -296,6 +296,7 @@ private:
 
 // A read-only window [offset, offset + size) of a file as a whole stream:
 // files inside containers. Offset and size are cut to the file.
+// Not one with version 3's: Seek here may go past the window, version 3 clamps to it.
 class TNUXClippedFileStream : public TNUXFileStream {
     DECLARE_CLASS(TNUXClippedFileStream, TNUXFileStream)
 public:

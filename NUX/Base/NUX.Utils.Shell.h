@@ -102,6 +102,7 @@ using TNUXShellFolderStorageCapabilities = TSet<TNUXShellFolderStorageCapability
 
 // One item of the shell namespace. Items do not own their parents; a tree of
 // them is freed child first.
+// version3/Bridge wraps it, so that version 3 code never holds a version 4 object.
 class TNUXShellFolder : public TObject {
     DECLARE_CLASS(TNUXShellFolder, TObject)
 public:

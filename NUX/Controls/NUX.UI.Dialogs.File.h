@@ -57,6 +57,7 @@ public:
     bool Execute() override;
 };
 
+// Not one with version 3's: InitialDir here clears FileName, version 3's keeps it.
 class TNUXFileDialog : public TComponent {
     DECLARE_CLASS(TNUXFileDialog, TComponent)
 public:

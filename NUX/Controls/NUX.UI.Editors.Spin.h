@@ -71,6 +71,7 @@ private:
 
 class TNUXSpinEdit;
 
+// Declared again in version 3, whose streams know its own class; the values' rules are Common's.
 class TNUXSpinEditOptionsValue : public TNUXLockablePersistent {
     DECLARE_CLASS(TNUXSpinEditOptionsValue, TNUXLockablePersistent)
 public:

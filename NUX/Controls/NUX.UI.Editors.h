@@ -124,6 +124,7 @@ private:
 
 // --- Edit base --------------------------------------------------------------------------
 
+// Not one with version 3's: the inner editor here goes at once, not through a posted close message.
 class TNUXCustomEdit : public TNUXCustomControl, public virtual INUXButtonEdit {
     DECLARE_CLASS(TNUXCustomEdit, TNUXCustomControl)
 public:

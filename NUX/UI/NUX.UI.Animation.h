@@ -32,6 +32,7 @@ struct INUXAnimateControl : virtual IUnknown {
 
 class TNUXAnimationManager;
 
+// Not one with version 3's: Run here restarts a finished run, version 3 resumes it.
 class TNUXAnimation : public TNUXUnknownObject {
     DECLARE_CLASS(TNUXAnimation, TNUXUnknownObject)
 public:

@@ -195,6 +195,7 @@ private:
 
 // --- Windowed base -----------------------------------------------------------------
 
+// Not one with version 3's: FocusOnClick here focuses on the button message, before MouseDown.
 class TNUXCustomControl : public TCustomControl,
                           public virtual INUXResourceChangeListener,
                           public virtual INUXObjectLinksSupport,

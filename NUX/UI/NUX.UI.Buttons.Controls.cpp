@@ -1,10 +1,12 @@
 // The button and check-box window controls and the default-buttons controller.
 #include <algorithm>
 
+#include "Common/Common.Controls.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/vcl/Forms.h"
 
+// The published lists are each generation's own stream contract.
 IMPLEMENT_CLASS(TNUXCustomButton, [](TClassBuilder<TNUXCustomButton>& c) {
     c.Property(u"Action");
     c.Property(u"Align");
@@ -424,12 +426,7 @@ void TNUXButton::ShowDropDownMenu()
         menu->SetPopupComponent(this);
     else
         FDropDownMenu->SetPopupComponent(this);
-    const TPoint p = ClientToScreen({0, 0});
-    TComPtr<INUXPopup> popup;
-    if (Supports(FDropDownMenu, popup))
-        popup->PopupUnderControl({p.X, p.Y, p.X + Width(), p.Y + Height()});
-    else
-        FDropDownMenu->Popup(p.X, p.Y + Height() + 1);
+    PopupMenuUnderControl<INUXPopup>(FDropDownMenu, this);
 }
 
 void TNUXButton::SetDefault(bool AValue)
@@ -448,13 +445,7 @@ void TNUXButton::SetDefault(bool AValue)
 
 void TNUXButton::SetDropDownMenu(TPopupMenu* AValue)
 {
-    if (FDropDownMenu == AValue)
-        return;
-    if (FDropDownMenu)
-        FDropDownMenu->RemoveFreeNotification(this);
-    FDropDownMenu = AValue;
-    if (AValue)
-        AValue->FreeNotification(this);
+    SetComponentReference(AValue, FDropDownMenu, this);
 }
 
 void TNUXButton::SetImageIndex(Integer AValue)
@@ -467,19 +458,8 @@ void TNUXButton::SetImageIndex(Integer AValue)
 
 void TNUXButton::SetImages(TCustomImageList* AValue)
 {
-    if (FImages == AValue)
-        return;
-    if (FImages) {
-        FImages->UnRegisterChanges(FImageChangeLink);
-        FImages->RemoveFreeNotification(this);
-    }
-    FImages = AValue;
-    if (AValue) {
-        AValue->RegisterChanges(FImageChangeLink);
-        AValue->FreeNotification(this);
-    }
-    if (!ComponentState().Contains(csDestroying))
-        FullRefresh();
+    // The change link refreshes the button.
+    SetImageListReference(AValue, FImages, FImageChangeLink, this);
 }
 
 void TNUXButton::SetKind(TNUXButtonKind AValue)

@@ -377,7 +377,11 @@ protected:
 
 private:
     void DropDownClick(TObject* Sender);
-    void ImagesChanged(TObject* Sender) { FullRefresh(); }
+    void ImagesChanged(TObject*)
+    {
+        if (!ComponentState().Contains(csDestroying))
+            FullRefresh();
+    }
     bool IsGlyphStored() const { return !FGlyph->Empty(); }
 
     bool FDefault = false;
@@ -435,6 +439,7 @@ private:
     bool FAllowGrayed = false;
 };
 
+// Declared again in version 3, whose streams know its own check box classes.
 class TNUXCheckBoxActionLink : public TControlActionLink {
     DECLARE_CLASS(TNUXCheckBoxActionLink, TControlActionLink)
 public:

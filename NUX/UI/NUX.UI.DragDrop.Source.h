@@ -25,6 +25,7 @@ extern const TUnit NUXUIDragDropSourceUnit;
 // "NUX.FileURIs": a file list in the CF_HDROP layout (0 before start-up).
 extern Word CF_FILEURIS;
 
+// Version 3 declares these identifiers with other slots (its DropSourceEnd takes the effect).
 struct INUXDropSourceOperation : virtual IUnknown {
     DECLARE_INTERFACE(INUXDropSourceOperation, IUnknown, "{F8DF8282-CEEA-45A4-BD28-6036B3747D5F}")
     virtual void DropSourceBegin() = 0;

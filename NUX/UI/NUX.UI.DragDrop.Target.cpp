@@ -41,19 +41,13 @@ void TNUXDropTarget::BeforeDestruction()
 
 void TNUXDropTarget::SetTarget(TWinControl* AValue)
 {
-    if (AValue == FTarget)
-        return;
-    if (FTarget) {
-        TComPtr<INUXDropTargetHook> hook = std::move(FHook);
-        TNUXDropTargetHookManager::Unregister(hook.Get(), this);
-        FTarget->RemoveFreeNotification(this);
-        FTarget = nullptr;
-    }
-    if (AValue) {
-        FTarget = AValue;
-        FTarget->FreeNotification(this);
-        FHook = TNUXDropTargetHookManager::Register(FTarget, this);
-    }
+    SetDropTargetControl(
+        this, FTarget, AValue,
+        [this] {
+            TComPtr<INUXDropTargetHook> hook = std::move(FHook);
+            TNUXDropTargetHookManager::Unregister(hook.Get(), this);
+        },
+        [this] { FHook = TNUXDropTargetHookManager::Register(FTarget, this); });
 }
 
 void TNUXDropTarget::Notification(TComponent* AComponent, TOperation AOperation)
@@ -174,11 +168,7 @@ void TNUXDropTarget::DoDrop(TShiftState Shift, const TPoint& P, TNUXDropAction A
 
 void TNUXDropTarget::DoScroll(Integer ASpeed, const TPoint& P)
 {
-    bool handled = false;
-    if (FOnScroll)
-        FOnScroll(this, P, ASpeed, handled);
-    if (!handled && FTarget)
-        ScrollByLines(FTarget, ASpeed);
+    AutoScrollDropTarget(FOnScroll, this, FTarget, P, ASpeed);
 }
 
 void TNUXDropTarget::ConfigChanged(TObject*)

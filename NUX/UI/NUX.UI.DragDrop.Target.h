@@ -37,6 +37,7 @@ struct INUXDropTargetHook : virtual IUnknown {
 
 class TNUXHintWindow;
 
+// Not one with version 3's: this one hands its target config to the drag and takes file URIs.
 class TNUXDropTarget : public TComponent, public virtual INUXDropTarget {
     DECLARE_CLASS(TNUXDropTarget, TComponent)
 public:

@@ -90,6 +90,7 @@ private:
     bool FWordWrap = false;
 };
 
+// Not one with version 3's: a click here opens the URL only without an action or OnClick.
 class TNUXLabel : public TNUXGraphicControl {
     DECLARE_CLASS(TNUXLabel, TNUXGraphicControl)
 public:

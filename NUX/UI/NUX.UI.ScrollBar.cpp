@@ -157,12 +157,12 @@ TNUXScrollBarViewInfo::~TNUXScrollBarViewInfo()
 
 Integer TNUXScrollBarViewInfo::TrackStart() const
 {
-    return IsVertical() ? FButtonUp->Bounds().Bottom : FButtonUp->Bounds().Right;
+    return ScrollBarTrackStart(FButtonUp->Bounds(), IsVertical());
 }
 
 Integer TNUXScrollBarViewInfo::TrackEnd() const
 {
-    return IsVertical() ? FButtonDown->Bounds().Top : FButtonDown->Bounds().Left;
+    return ScrollBarTrackEnd(FButtonDown->Bounds(), IsVertical());
 }
 
 TRect TNUXScrollBarViewInfo::CalculateButtonDownBounds()
@@ -211,10 +211,8 @@ void TNUXScrollBarViewInfo::CheckScrollBarSizes(Integer& AWidth, Integer& AHeigh
 
 Integer TNUXScrollBarViewInfo::CalculatePosition(Integer AThumbOffsetRange)
 {
-    const TRect& thumb = FThumbnail->Bounds();
-    const Integer length = IsVertical() ? thumb.Height() : thumb.Width();
-    const Integer offset = (IsVertical() ? thumb.Top : thumb.Left) - TrackStart();
-    return ScaleScrollThumbOffset(AThumbOffsetRange, offset, TrackEnd() - TrackStart() - length);
+    return ScrollBarThumbOffsetPosition(FThumbnail->Bounds(), IsVertical(), TrackStart(), TrackEnd(),
+                                        AThumbOffsetRange);
 }
 
 Integer TNUXScrollBarViewInfo::GetPositionFromThumbnail()
@@ -242,33 +240,18 @@ bool TNUXScrollBarViewInfo::DragThumbnail(Integer X, Integer Y, const TPoint& AS
 
 TNUXScrollBarPart TNUXScrollBarViewInfo::HitTest(const TPoint& P)
 {
-    if (PtInRect(FThumbnail->DisplayBounds(), P))
-        return sbpThumbnail;
-    if (PtInRect(FButtonUp->Bounds(), P))
-        return sbpLineUp;
-    if (PtInRect(FButtonDown->Bounds(), P))
-        return sbpLineDown;
-    if (PtInRect(PageUpBounds(), P))
-        return sbpPageUp;
-    if (PtInRect(PageDownBounds(), P))
-        return sbpPageDown;
-    return sbpNone;
+    return ScrollBarPartAt(P, FThumbnail->DisplayBounds(), FButtonUp->Bounds(), FButtonDown->Bounds(),
+                           PageUpBounds(), PageDownBounds());
 }
 
 TRect TNUXScrollBarViewInfo::PageUpBounds() const
 {
-    const TRect& thumb = FThumbnail->Bounds();
-    if (IsEmptyRect(thumb))
-        return {};
-    return ScrollBarSpanRect(FBounds, IsVertical(), TrackStart(), IsVertical() ? thumb.Top : thumb.Left);
+    return ScrollBarPageUpRect(FBounds, IsVertical(), TrackStart(), FThumbnail->Bounds());
 }
 
 TRect TNUXScrollBarViewInfo::PageDownBounds() const
 {
-    const TRect& thumb = FThumbnail->Bounds();
-    if (IsEmptyRect(thumb))
-        return {};
-    return ScrollBarSpanRect(FBounds, IsVertical(), IsVertical() ? thumb.Bottom : thumb.Right, TrackEnd());
+    return ScrollBarPageDownRect(FBounds, IsVertical(), FThumbnail->Bounds(), TrackEnd());
 }
 
 bool TNUXScrollBarViewInfo::SetScrollParams(Integer AMin, Integer AMax, Integer APosition, Integer APageSize,

@@ -66,7 +66,8 @@ struct INUXScrollBar : virtual IUnknown {
 
 class TNUXScrollBarViewInfo;
 
-// A button or the thumb; fades from hover back to normal.
+// A button or the thumb; fades from hover back to normal. Not one with
+// version 3's: a new state here cuts a running fade, whatever the switch.
 class TNUXScrollBarViewInfoItem : public TNUXUnknownObject, public virtual INUXAnimateControl {
     DECLARE_CLASS(TNUXScrollBarViewInfoItem, TNUXUnknownObject)
 public:
@@ -93,6 +94,8 @@ private:
     TNUXButtonState FState = msbsNormal;
 };
 
+// Not one with version 3's: here a thumb hides without a range, a fixed thumb
+// takes the page off the range, and a drag far off the bar puts it back.
 class TNUXScrollBarViewInfo : public TNUXUnknownObject {
     DECLARE_CLASS(TNUXScrollBarViewInfo, TNUXUnknownObject)
 public:
@@ -165,6 +168,7 @@ private:
 // Idle, repeating (a button or page area held: 400 ms to the first repeat,
 // then 60 ms, paused while the cursor is off the part) or tracking (the
 // thumb held). Every exit goes through Cancel, which reports the end once.
+// Not one with version 3's: the middle button presses here as Shift+left.
 class TNUXScrollBarController : public TObject {
     DECLARE_CLASS(TNUXScrollBarController, TObject)
 public:
@@ -195,6 +199,7 @@ private:
 
 // --- Control --------------------------------------------------------------------------
 
+// Not one with version 3's: its sizes come from seven textures by kind.
 class TNUXScrollBar : public TNUXGraphicControl, public virtual INUXScrollBar {
     DECLARE_CLASS(TNUXScrollBar, TNUXGraphicControl)
 public:

@@ -38,6 +38,7 @@ using TNUXShellFolderStorageCapabilities = TSet<TNUXShellFolderStorageCapability
 
 // One item of the shell namespace. An item does not own its parent, which
 // must outlive it.
+// A wrapper, not a copy: each call goes to the version 4 item.
 class TNUXShellFolder : public TObject {
     DECLARE_CLASS(TNUXShellFolder, TObject)
 public:

@@ -35,6 +35,7 @@ struct INUXAnimateControl : virtual IUnknown {
     virtual void Invalidate() = 0;
 };
 
+// Not one with version 4's: Run here resumes where a run stood.
 class TNUXAnimation : public TNUXUnknownObject {
     DECLARE_CLASS(TNUXAnimation, TNUXUnknownObject)
 public:

@@ -318,12 +318,7 @@ void TNUXButton::ShowDropDownMenu()
     if (!FDropDownMenu)
         return;
     FDropDownMenu->SetPopupComponent(this);
-    const TPoint p = ClientToScreen({0, 0});
-    TComPtr<INUXPopup> popup;
-    if (Supports(static_cast<TObject*>(FDropDownMenu), popup))
-        popup->PopupUnderControl({p.X, p.Y, p.X + Width(), p.Y + Height()});
-    else
-        FDropDownMenu->Popup(p.X, p.Y + Height() + 1);
+    PopupMenuUnderControl<INUXPopup>(FDropDownMenu, this);
 }
 
 void TNUXButton::SetDefault(bool AValue)
@@ -341,13 +336,7 @@ void TNUXButton::SetDefault(bool AValue)
 
 void TNUXButton::SetDropDownMenu(TPopupMenu* AValue)
 {
-    if (FDropDownMenu == AValue)
-        return;
-    if (FDropDownMenu)
-        FDropDownMenu->RemoveFreeNotification(this);
-    FDropDownMenu = AValue;
-    if (AValue)
-        AValue->FreeNotification(this);
+    SetComponentReference(AValue, FDropDownMenu, this);
 }
 
 void TNUXButton::SetImageIndex(Integer AValue)

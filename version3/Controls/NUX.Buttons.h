@@ -334,6 +334,7 @@ protected:
     TCursor GetCursor(const TPoint& P) override;
 };
 
+// Declared again in version 4, whose streams know its own check box classes.
 class TNUXCheckBoxActionLink : public TControlActionLink {
     DECLARE_CLASS(TNUXCheckBoxActionLink, TControlActionLink)
 public:

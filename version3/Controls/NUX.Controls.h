@@ -193,6 +193,7 @@ private:
 
 // Draws with StyleSource, or the default source while it is nil, and hears
 // only an explicit StyleSource.
+// Not one with version 4's: FocusOnClick here focuses after MouseDown.
 class TNUXCustomControl : public TCustomControl,
                           public virtual INUXStyleSource,
                           public virtual INUXFocusableControl,

@@ -64,6 +64,7 @@ public:
     bool Execute() override;
 };
 
+// Not one with version 4's: InitialDir here keeps FileName.
 class TNUXFileDialog : public TComponent {
     DECLARE_CLASS(TNUXFileDialog, TComponent)
 public:

@@ -142,19 +142,13 @@ void TNUXDropTarget::BeforeDestruction()
 
 void TNUXDropTarget::SetTarget(TWinControl* AValue)
 {
-    if (AValue == FTarget)
-        return;
-    if (FTarget) {
-        TNUXDropTargetHookManager::Detach(FHook.Get(), this);
-        FHook.Reset();
-        FTarget->RemoveFreeNotification(this);
-        FTarget = nullptr;
-    }
-    if (AValue) {
-        FTarget = AValue;
-        FTarget->FreeNotification(this);
-        FHook = TNUXDropTargetHookManager::Attach(FTarget, this);
-    }
+    SetDropTargetControl(
+        this, FTarget, AValue,
+        [this] {
+            TNUXDropTargetHookManager::Detach(FHook.Get(), this);
+            FHook.Reset();
+        },
+        [this] { FHook = TNUXDropTargetHookManager::Attach(FTarget, this); });
 }
 
 void TNUXDropTarget::Notification(TComponent* AComponent, TOperation AOperation)
@@ -291,11 +285,7 @@ void TNUXDropTarget::DoDrop(TShiftState Shift, const TPoint& P, TNUXDropAction A
 
 void TNUXDropTarget::DoScroll(Integer ASpeed, const TPoint& P)
 {
-    bool handled = false;
-    if (FOnScroll)
-        FOnScroll(this, P, ASpeed, handled);
-    if (!handled && FTarget)
-        ScrollByLines(FTarget, ASpeed);
+    AutoScrollDropTarget(FOnScroll, this, FTarget, P, ASpeed);
 }
 
 // --- TNUXDropTargetHookManager ---------------------------------------------------------------

@@ -36,6 +36,7 @@ struct INUXDropTarget : virtual IUnknown {
 
 class TNUXDropTargetHook;
 
+// Not one with version 4's: no target config here, and files come only as a drop list.
 class TNUXDropTarget : public TComponent, public virtual INUXDropTarget {
     DECLARE_CLASS(TNUXDropTarget, TComponent)
 public:

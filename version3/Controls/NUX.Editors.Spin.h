@@ -64,6 +64,7 @@ private:
     Integer FRepeatDelay = 0;
 };
 
+// Declared again in version 4, whose streams know its own class; the values' rules are Common's.
 class TNUXSpinEditOptionsValue : public TNUXLockablePersistent {
     DECLARE_CLASS(TNUXSpinEditOptionsValue, TNUXLockablePersistent)
 public:

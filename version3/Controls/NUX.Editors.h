@@ -94,6 +94,7 @@ private:
 
 // --- The shell ------------------------------------------------------------------------------
 
+// Not one with version 4's: the inner edit here goes through a posted close message.
 class TNUXCustomEdit : public TNUXCustomControl, public virtual INUXButtonEdit {
     DECLARE_CLASS(TNUXCustomEdit, TNUXCustomControl)
 public:

@@ -30,6 +30,7 @@ IMPLEMENT_CLASS(TNUXLabelStyle, [](TClassBuilder<TNUXLabelStyle>& c) {
     c.Property(u"ShowLine", &S::ShowLine, &S::SetShowLine).Default(false);
     c.Property(u"WordWrap", &S::WordWrap, &S::SetWordWrap).Default(false);
 })
+// The published lists are each generation's own stream contract.
 IMPLEMENT_CLASS(TNUXLabel, [](TClassBuilder<TNUXLabel>& c) {
     using L = TNUXLabel;
     c.Property(u"Alignment", &L::Alignment, &L::SetAlignment).Default(taLeftJustify);

@@ -85,6 +85,7 @@ private:
     bool FWordWrap = false;
 };
 
+// Not one with version 4's: a click here opens the URL after the click event.
 class TNUXLabel : public TNUXGraphicControl {
     DECLARE_CLASS(TNUXLabel, TNUXGraphicControl)
 public:

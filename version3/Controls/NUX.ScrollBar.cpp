@@ -108,12 +108,12 @@ TNUXScrollBarViewInfo::~TNUXScrollBarViewInfo()
 
 Integer TNUXScrollBarViewInfo::TrackStart() const
 {
-    return IsVertical() ? FLineUpButton->Bounds().Bottom : FLineUpButton->Bounds().Right;
+    return ScrollBarTrackStart(FLineUpButton->Bounds(), IsVertical());
 }
 
 Integer TNUXScrollBarViewInfo::TrackEnd() const
 {
-    return IsVertical() ? FLineDownButton->Bounds().Top : FLineDownButton->Bounds().Left;
+    return ScrollBarTrackEnd(FLineDownButton->Bounds(), IsVertical());
 }
 
 TRect TNUXScrollBarViewInfo::CalculateLineDownButtonRect()
@@ -164,10 +164,7 @@ void TNUXScrollBarViewInfo::CheckScrollBarSizes(Integer& AWidth, Integer& AHeigh
 
 Integer TNUXScrollBarViewInfo::CalculatePositionFromThumbnail(Integer ARange)
 {
-    const TRect& thumb = FThumbnail->Bounds();
-    const Integer length = IsVertical() ? thumb.Height() : thumb.Width();
-    const Integer offset = (IsVertical() ? thumb.Top : thumb.Left) - TrackStart();
-    return ScaleScrollThumbOffset(ARange, offset, TrackEnd() - TrackStart() - length);
+    return ScrollBarThumbOffsetPosition(FThumbnail->Bounds(), IsVertical(), TrackStart(), TrackEnd(), ARange);
 }
 
 Integer TNUXScrollBarViewInfo::GetPositionFromThumbnail()
@@ -187,33 +184,18 @@ void TNUXScrollBarViewInfo::MoveThumbnail(const TPoint& APoint, const TPoint& AP
 
 TNUXScrollBarPart TNUXScrollBarViewInfo::HitTest(const TPoint& P)
 {
-    if (PtInRect(FThumbnail->DrawRect(), P))
-        return sbpThumbnail;
-    if (PtInRect(FLineUpButton->DrawRect(), P))
-        return sbpLineUp;
-    if (PtInRect(FLineDownButton->DrawRect(), P))
-        return sbpLineDown;
-    if (PtInRect(GetPageUpRect(), P))
-        return sbpPageUp;
-    if (PtInRect(GetPageDownRect(), P))
-        return sbpPageDown;
-    return sbpNone;
+    return ScrollBarPartAt(P, FThumbnail->DrawRect(), FLineUpButton->DrawRect(), FLineDownButton->DrawRect(),
+                           GetPageUpRect(), GetPageDownRect());
 }
 
 TRect TNUXScrollBarViewInfo::GetPageUpRect() const
 {
-    const TRect& thumb = FThumbnail->Bounds();
-    if (IsEmptyRect(thumb))
-        return {};
-    return ScrollBarSpanRect(FBounds, IsVertical(), TrackStart(), IsVertical() ? thumb.Top : thumb.Left);
+    return ScrollBarPageUpRect(FBounds, IsVertical(), TrackStart(), FThumbnail->Bounds());
 }
 
 TRect TNUXScrollBarViewInfo::GetPageDownRect() const
 {
-    const TRect& thumb = FThumbnail->Bounds();
-    if (IsEmptyRect(thumb))
-        return {};
-    return ScrollBarSpanRect(FBounds, IsVertical(), IsVertical() ? thumb.Bottom : thumb.Right, TrackEnd());
+    return ScrollBarPageDownRect(FBounds, IsVertical(), FThumbnail->Bounds(), TrackEnd());
 }
 
 bool TNUXScrollBarViewInfo::SetScrollParams(Integer AMin, Integer AMax, Integer APosition, Integer APage,

@@ -45,7 +45,8 @@ struct INUXScrollBar : virtual IUnknown {
 
 class TNUXScrollBarViewInfo;
 
-// A button or the thumb; fades from hot back to normal.
+// A button or the thumb; fades from hot back to normal. Not one with version
+// 4's: the fade here waits for the animations switch and cuts no running one.
 class TNUXScrollBarViewInfoItem : public TNUXUnknownObject, public virtual INUXAnimateControl {
     DECLARE_CLASS(TNUXScrollBarViewInfoItem, TNUXUnknownObject)
 public:
@@ -75,6 +76,8 @@ private:
     Byte FState = sbsNormal;
 };
 
+// Not one with version 4's: here the thumb stays at the start without a
+// range, the range changes only with a redraw, and a drag never snaps back.
 class TNUXScrollBarViewInfo : public TNUXUnknownObject {
     DECLARE_CLASS(TNUXScrollBarViewInfo, TNUXUnknownObject)
 public:
@@ -140,6 +143,7 @@ private:
     Integer FThumbnailMinSize = 0;
 };
 
+// Not one with version 4's: only the left button presses here.
 class TNUXScrollBarController : public TObject {
     DECLARE_CLASS(TNUXScrollBarController, TObject)
 public:
@@ -171,6 +175,7 @@ private:
 
 // --- Control -------------------------------------------------------------------------------
 
+// Not one with version 4's: one set of style textures serves both kinds.
 class TNUXScrollBar : public TNUXGraphicControl, public virtual INUXScrollBar {
     DECLARE_CLASS(TNUXScrollBar, TNUXGraphicControl)
 public:

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "Common/Common.Unknown.h"
 #include "platform/classes/ComponentList.h"
 #include "platform/classes/Lists.h"
 #include "platform/classes/Persistent.h"
@@ -15,16 +16,9 @@
 
 namespace v3 {
 
-// QueryInterface from the class's interface table; no counting (-1).
-#define NUX3_NONCOUNTED_UNKNOWN                                              \
-public:                                                                      \
-    HRESULT QueryInterface(const TGUID& iid, void** obj) override            \
-    {                                                                        \
-        return GetInterface(iid, obj) ? S_OK : E_NOINTERFACE;                \
-    }                                                                        \
-    Integer _AddRef() override { return -1; }                                \
-    Integer _Release() override { return -1; }
+#define NUX3_NONCOUNTED_UNKNOWN NONCOUNTED_UNKNOWN
 
+// Declared again in version 4, which registers its own classes of these names.
 class TNUXUnknownObject : public TObject, public virtual IUnknown {
     DECLARE_CLASS(TNUXUnknownObject, TObject)
     NUX3_NONCOUNTED_UNKNOWN

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Common/Common.ExpressionErrors.h"
+#include "Common/Common.OperatorStack.h"
 #include "Common/Common.SameUnits.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberText.h"
@@ -11,6 +12,7 @@
 
 namespace v3 {
 
+// Each generation registers its own engine classes.
 IMPLEMENT_CLASS(TNUXExpressionEvalFunction)
 IMPLEMENT_CLASS(TNUXExpressionEvalOperator)
 IMPLEMENT_CLASS(TNUXExpressionEvalVariable)
@@ -345,16 +347,10 @@ TNUXExpressionElement* TNUXCustomExpressionCompiler::CompileArgument(const char1
 
 void TNUXCustomExpressionCompiler::ProcessOperator(TNUXExpressionEvalOperator* AEntry)
 {
-    while (FOperators->Count() > 0) {
-        TNUXExpressionEvalOperator* top = FOperators->Peek();
-        if (!top)
-            break;
-        const bool pops = AEntry->RightAssociative() ? AEntry->Priority() < top->Priority()
-                                                     : top->Priority() >= AEntry->Priority();
-        if (!pops)
-            break;
-        ApplyOperator(FOperators->Pop());
-    }
+    PopBindingOperators(
+        *FOperators, AEntry, AEntry->RightAssociative(),
+        [](TNUXExpressionEvalOperator* AOperator) { return AOperator->Priority(); },
+        [this](TNUXExpressionEvalOperator* AOperator) { ApplyOperator(AOperator); });
     FOperators->Push(AEntry);
     FPrevSolidToken = ecsttOperator;
 }
@@ -368,11 +364,7 @@ void TNUXCustomExpressionCompiler::ApplyOperator(TNUXExpressionEvalOperator* AEn
     const Integer count = AEntry->ParamCount();
     if (FElements->Count() < count)
         RaiseError(Format(u"Syntax error: function \"%s\" has too small arguments", {AEntry->Name()}));
-    std::vector<TNUXExpressionElement*> operands(static_cast<size_t>(count));
-    for (Integer i = count - 1; i >= 0; --i)
-        operands[size_t(i)] = FElements->Pop();
-    for (TNUXExpressionElement* operand : operands)
-        op->Params()->Add(operand);
+    PopOperands(*FElements, count, [op](TNUXExpressionElement* AOperand) { op->Params()->Add(AOperand); });
     if (FOptimize && element->IsConstant()) {
         Variant value;
         element->Evaluate(value);

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Common/Common.ExpressionErrors.h"
 #include "platform/classes/Object.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
@@ -31,8 +32,8 @@ DECLARE_EXCEPTION(ENUXExpression, Exception);
 // Compile errors.
 DECLARE_EXCEPTION(ENUXExpressionCompiler, Exception);
 
-inline constexpr Integer NUXExpressionMaxLength = 16384;
-inline constexpr Integer NUXExpressionMaxDepth = 256;
+using ::NUXExpressionMaxDepth;
+using ::NUXExpressionMaxLength;
 
 // The token kinds that dialects add to those of TNUXParser.
 inline constexpr Integer ttFunction = 6; // Context: the entry

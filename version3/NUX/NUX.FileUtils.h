@@ -135,6 +135,7 @@ private:
 TNUXFileStream* OpenFileForRead(const UnicodeString& AFileName);
 
 // A read-only window of a file; positions are relative to it.
+// Not one with version 4's: Seek here stays within the window.
 class TNUXClippedFileStream : public TNUXFileStream {
     DECLARE_CLASS(TNUXClippedFileStream, TNUXFileStream)
 public:

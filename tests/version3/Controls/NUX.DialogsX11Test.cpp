@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/support/DialogScript.h"
@@ -81,10 +82,16 @@ TEST_F(V3DialogsX11Test, CombosAndABBLabel)
             dark += (ScreenPixel(buttonAt.X + x, buttonAt.Y + y) & 0x808080) == 0 ? 1 : 0;
         return dark;
     };
+    // Until the button is painted: before the window shows, the dark root
+    // fills every row.
     std::vector<Integer> rows;
-    for (int i = 0; i < 300 && rows.empty(); ++i) {
+    auto painted = [&] {
+        return std::any_of(rows.begin(), rows.end(), [&](Integer ADark) { return ADark < button.Width(); });
+    };
+    for (int i = 0; i < 300 && !painted(); ++i) {
         Application->ProcessMessages();
         usleep(10000);
+        rows.clear();
         for (Integer y = 0; y < button.Height(); ++y)
             if (Integer dark = darkInRow(y))
                 rows.push_back(dark);
