@@ -6,9 +6,9 @@
 // Shift, and cancelling back to the saved placement.
 #include <array>
 
-#include "SkinEngine/PYX.Controls.h"
-#include "SkinEngine/PYX.Scene.Forms.h"
-#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/Controls/PYX.Controls.h"
+#include "SkinEngine/Runtime/PYX.Scene.Forms.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 
 class TORVOSEDesignDesktop;
 class TORVOSEDesignDesktopFormGuidelines;

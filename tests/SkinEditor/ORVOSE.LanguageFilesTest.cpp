@@ -12,7 +12,7 @@
 #include "NUX/Graphics/NUX.MUI.h"
 #include "SkinEditor/ORVOSE.Program.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
-#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/Runtime/PYX.Manager.h"
 #include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
 #include "tests/support/LanguageCodeReads.h"
 #include "tests/support/TestData.h"
