@@ -9,7 +9,7 @@
 #include "NUX/UI/NUX.UI.BaseControls.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "SkinEditor/ORVOSE.ComponentInfos.h"
-#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 
 class TORVOSEComponentBar;
 

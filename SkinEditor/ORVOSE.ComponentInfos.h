@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
-#include "SkinEngine/PYX.Controls.h"
+#include "SkinEngine/Controls/PYX.Controls.h"
 
 class TORVOSEComponentInfo {
 public:

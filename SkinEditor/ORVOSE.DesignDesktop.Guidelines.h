@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
-#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/HintWindow.h"
 #include "platform/vcl/Menus.h"

@@ -7,9 +7,9 @@
 #include <array>
 
 #include "Common/Common.DesignDesktopDrag.h"
-#include "SkinEngine/PYX.Controls.h"
-#include "SkinEngine/PYX.Scene.Forms.h"
-#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/Controls/PYX.Controls.h"
+#include "SkinEngine/Runtime/PYX.Scene.Forms.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 
 class TORVOSEDesignDesktop;
 class TORVOSEDesignDesktopFormGuidelines;

@@ -13,8 +13,8 @@
 #include "SkinEditor/ORVOSE.DesignDesktop.Toolbar.h"
 #include "SkinEditor/ORVOSE.DesignObjectTypes.h"
 #include "SkinEditor/ORVOSE.Ruler.h"
-#include "SkinEngine/PYX.Layout.h"
-#include "SkinEngine/PYX.Scene.Forms.h"
+#include "SkinEngine/Runtime/PYX.Layout.h"
+#include "SkinEngine/Runtime/PYX.Scene.Forms.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 

@@ -4,7 +4,7 @@
 
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.FileFormats.XML.h"
-#include "SkinEngine/PYX.Schema.h"
+#include "SkinEngine/Document/PYX.Schema.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/os/Files.h"

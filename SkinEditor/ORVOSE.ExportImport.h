@@ -7,7 +7,7 @@
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "NUX/Base/NUX.Geometry.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
-#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 
 // A skin image whose published properties are its drawing parameters: the
 // sidecar of an exported image.

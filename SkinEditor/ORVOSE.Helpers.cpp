@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
-#include "SkinEngine/ORVOSESkinProjectFormat.h"
-#include "SkinEngine/PYX.Controls.h"
-#include "SkinEngine/PYX.Layout.Container.h"
-#include "SkinEngine/PYX.Layout.DockSite.h"
-#include "SkinEngine/PYX.Layout.ScrollView.h"
-#include "SkinEngine/PYX.Layout.SplitView.h"
-#include "SkinEngine/PYX.Manager.h"
-#include "SkinEngine/PYX.Scene.h"
+#include "SkinEngine/Document/ORVOSESkinProjectFormat.h"
+#include "SkinEngine/Controls/PYX.Controls.h"
+#include "SkinEngine/Runtime/PYX.Layout.Container.h"
+#include "SkinEngine/Runtime/PYX.Layout.DockSite.h"
+#include "SkinEngine/Runtime/PYX.Layout.ScrollView.h"
+#include "SkinEngine/Runtime/PYX.Layout.SplitView.h"
+#include "SkinEngine/Runtime/PYX.Manager.h"
+#include "SkinEngine/Runtime/PYX.Scene.h"
 #include "platform/rtl/StringUtils.h"
 
 // --- The running skin and unique names ----------------------------------------------

@@ -7,8 +7,8 @@
 // caller's.
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "SkinEditor/ORVOSE.EditorControls.h"
-#include "SkinEngine/PYX.Layout.h"
-#include "SkinEngine/PYX.Scene.Forms.h"
+#include "SkinEngine/Runtime/PYX.Layout.h"
+#include "SkinEngine/Runtime/PYX.Scene.Forms.h"
 #include "platform/vcl/Menus.h"
 
 class TPYXControl;

@@ -16,7 +16,7 @@
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.EditorControls.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
-#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/Runtime/PYX.Manager.h"
 #include "SkinEditor/ORVOSE.Main.h"
 #include "platform/os/CodePages.h"
 #include "platform/os/Files.h"

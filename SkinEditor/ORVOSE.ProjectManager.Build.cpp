@@ -4,7 +4,7 @@
 #include "SkinEditor/ORVOSE.ExportImport.h"
 #include "SkinEditor/ORVOSE.ProjectManager.h"
 #include "SkinEditor/ORVOSE.Validator.h"
-#include "SkinEngine/PYX.Skins.v450.h"
+#include "SkinEngine/Document/PYX.Skins.v450.h"
 #include "platform/os/Files.h"
 #include "platform/os/Modules.h"
 #include "platform/os/Registry.h"

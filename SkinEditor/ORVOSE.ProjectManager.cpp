@@ -10,7 +10,7 @@
 #include "NUX/Graphics/NUX.MUI.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
 #include "SkinEditor/ORVOSE.Validator.h"
-#include "SkinEngine/ORVOSESkinProjectFormat.h"
+#include "SkinEngine/Document/ORVOSESkinProjectFormat.h"
 #include "platform/classes/Resources.h"
 #include "platform/os/Files.h"
 #include "platform/os/Locale.h"

@@ -10,7 +10,7 @@
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
-#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 
 class TNUXProgressDialog;
 

@@ -15,9 +15,9 @@
 #include "Media/ORVO.FileManager.h"
 #include "MusicLibrary/ORVO.AlbumArt.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
-#include "SkinEngine/PYX.Providers.PlayingFileInfo.Waveform.h"
-#include "SkinEngine/PYX.Providers.Visual.h"
-#include "SkinEngine/PYX.Providers.h"
+#include "SkinEngine/Providers/PYX.Providers.PlayingFileInfo.Waveform.h"
+#include "SkinEngine/Providers/PYX.Providers.Visual.h"
+#include "SkinEngine/Providers/PYX.Providers.h"
 #include "platform/classes/Resources.h"
 
 struct IORVOSEPlayerEmulator : virtual IUnknown {

@@ -6,9 +6,9 @@
 #include "MusicLibrary/ORVO.MusicLibrary.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImageSet.h"
 #include "SkinEditor/ORVOSE.Providers.Emulators.h"
-#include "SkinEngine/PYX.Controls.Buttons.h"
-#include "SkinEngine/PYX.Providers.FileInfo.h"
-#include "SkinEngine/PYX.Scene.h"
+#include "SkinEngine/Controls/PYX.Controls.Buttons.h"
+#include "SkinEngine/Providers/PYX.Providers.FileInfo.h"
+#include "SkinEngine/Runtime/PYX.Scene.h"
 
 // Clears the process-wide emulator at shutdown.
 extern const TUnit ORVOSEProvidersUnit;

@@ -4,7 +4,7 @@
 #include "platform/os/Files.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Localizations.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
-#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/Runtime/PYX.Manager.h"
 
 class TORVOSESkinRuntimeManager : public IORVOSESkinRuntime, public IORVOSESkinLocalizations {
 public:

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "SkinEngine/PYX.Controls.h"
-#include "SkinEngine/PYX.Layout.Container.h"
-#include "SkinEngine/PYX.Layout.DockSite.h"
-#include "SkinEngine/PYX.Layout.ScrollView.h"
+#include "SkinEngine/Controls/PYX.Controls.h"
+#include "SkinEngine/Runtime/PYX.Layout.Container.h"
+#include "SkinEngine/Runtime/PYX.Layout.DockSite.h"
+#include "SkinEngine/Runtime/PYX.Layout.ScrollView.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "SkinEditor/ORVOSE.DesignObjectTypes.h"
-#include "SkinEngine/PYX.Layout.h"
-#include "SkinEngine/PYX.Scene.Forms.h"
+#include "SkinEngine/Runtime/PYX.Layout.h"
+#include "SkinEngine/Runtime/PYX.Scene.Forms.h"
 
 // The component's name; "<" + class name + ">" without one, "<unassigned>"
 // for none; a dock site adds " - " and the name of the form it docks.

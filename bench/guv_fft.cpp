@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "NUX/Base/NUX.Math.Complex.h"
-#include "SkinEngine/GUV.Visualizer.h"
+#include "SkinEngine/Providers/GUV.Visualizer.h"
 #include "bench/BestTime.h"
 
 namespace {

@@ -25,10 +25,10 @@
 #include "NUX/UI/NUX.UI.BaseControls.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
-#include "SkinEngine/PYX.Controls.Buttons.h"
-#include "SkinEngine/PYX.Layout.Container.h"
-#include "SkinEngine/PYX.Manager.h"
-#include "SkinEngine/PYX.Scene.Controller.h"
+#include "SkinEngine/Controls/PYX.Controls.Buttons.h"
+#include "SkinEngine/Runtime/PYX.Layout.Container.h"
+#include "SkinEngine/Runtime/PYX.Manager.h"
+#include "SkinEngine/Runtime/PYX.Scene.Controller.h"
 #include "platform/win/headless/HeadlessBackend.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "NUX/UI/NUX.UI.Resources.h"
-#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/Runtime/PYX.Layout.Container.h"
 
 namespace {
 constexpr Integer ColumnCount = 100;

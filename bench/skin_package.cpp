@@ -7,7 +7,7 @@
 
 #include "NUX/Base/NUX.Hashes.h"
 #include "bench/SkinPackageBench.h"
-#include "SkinEngine/ORVOSESkinProjectFormat.h"
+#include "SkinEngine/Document/ORVOSESkinProjectFormat.h"
 
 namespace {
 

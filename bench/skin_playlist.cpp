@@ -28,8 +28,8 @@
 #include "Playlists/KUB.FileChangeNotifier.h"
 #include "Playlists/ORVO.Playlists.Settings.h"
 #include "Playlists/ORVO.Playlists.Storage.Helpers.h"
-#include "SkinEngine/PYX.Controls.Playlist.h"
-#include "SkinEngine/PYX.Scene.Controller.h"
+#include "SkinEngine/Controls/PYX.Controls.Playlist.h"
+#include "SkinEngine/Runtime/PYX.Scene.Controller.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/headless/HeadlessBackend.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "SkinEngine/PYX.Schema.h"
+#include "SkinEngine/Document/PYX.Schema.h"
 #include "bench/BestTime.h"
 #include "platform/classes/Stream.h"
 #include "platform/rtl/NumberText.h"

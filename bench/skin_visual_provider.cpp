@@ -15,8 +15,8 @@
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "NUX/Graphics/NUX.MUI.h"
-#include "SkinEngine/PYX.Binding.h"
-#include "SkinEngine/PYX.Providers.Visual.h"
+#include "SkinEngine/Providers/PYX.Binding.h"
+#include "SkinEngine/Providers/PYX.Providers.Visual.h"
 #include "platform/win/headless/HeadlessBackend.h"
 
 namespace {

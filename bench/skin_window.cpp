@@ -15,7 +15,7 @@
 #include "NUX/UI/NUX.UI.Animation.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"
 #include "NUX/UI/NUX.UI.Resources.h"
-#include "SkinEngine/PYX.Scene.LayeredWindow.h"
+#include "SkinEngine/Runtime/PYX.Scene.LayeredWindow.h"
 #include "platform/gfx/Region.h"
 #include "platform/win/headless/HeadlessBackend.h"
 

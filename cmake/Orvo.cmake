@@ -83,12 +83,17 @@ function(orvo_compile_cheaply target)
   endif()
 endfunction()
 
-# orvo_library(<target> <folder> [DEPS targets...] [PKG pkg-config modules...] [LIBS libs...])
-# Builds every .cpp of <folder> (relative to the project root) into a static
-# library. Sources include headers by their path from the root.
+# orvo_library(<target> <folder> [RECURSE] [DEPS targets...] [PKG pkg-config modules...] [LIBS libs...])
+# Builds every .cpp of <folder> (relative to the project root), and with
+# RECURSE of its sub-folders too, into a static library. Sources include
+# headers by their path from the root.
 function(orvo_library target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;PKG;LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;PKG;LIBS" ${ARGN})
+  if(ARG_RECURSE) # one library whose parts lie in sub-folders
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  endif()
   if(sources)
     add_library(${target} STATIC ${sources})
     orvo_compile_cheaply(${target})
@@ -136,11 +141,15 @@ function(orvo_test_shards exe folder env)
   endforeach()
 endfunction()
 
-# orvo_tests(<library target> <folder under tests/> [DEPS more targets...])
+# orvo_tests(<library target> <folder under tests/> [RECURSE] [DEPS more targets...])
 # One GoogleTest executable for the folder, registered with CTest.
 function(orvo_tests lib folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()

@@ -4,7 +4,7 @@
 // back to the same presets.
 #include <cstring>
 
-#include "SkinEngine/GUV.ChannelsMixing.h"
+#include "SkinEngine/Providers/GUV.ChannelsMixing.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

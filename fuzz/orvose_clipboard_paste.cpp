@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "SkinEditor/ORVOSE.CopyPaste.h"
-#include "SkinEngine/PYX.Binding.h"
-#include "SkinEngine/PYX.Controls.Buttons.h"
-#include "SkinEngine/PYX.Graphics.h"
-#include "SkinEngine/PYX.Layout.h"
+#include "SkinEngine/Providers/PYX.Binding.h"
+#include "SkinEngine/Controls/PYX.Controls.Buttons.h"
+#include "SkinEngine/Runtime/PYX.Graphics.h"
+#include "SkinEngine/Runtime/PYX.Layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,7 +2,7 @@
 // document ("FSXMLBIN") or, without its magic, the text XML form, read into
 // an item tree, loaded (every item checked) and, when it loads, run as
 // script_compile runs.
-#include "SkinEngine/PYX.Scripts.Binary.h"
+#include "SkinEngine/Runtime/PYX.Scripts.Binary.h"
 #include "fuzz/script_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

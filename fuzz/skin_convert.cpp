@@ -2,8 +2,8 @@
 // and language files) converted from the version that the first byte picks
 // (350.0, 350.1 or 400.0) up to the current one. A bad input may only end in
 // an exception; a skin that converts holds its "Schema" document.
-#include "SkinEngine/PYX.Skins.v350.h"
-#include "SkinEngine/PYX.Skins.v400.h"
+#include "SkinEngine/Document/PYX.Skins.v350.h"
+#include "SkinEngine/Document/PYX.Skins.v400.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -4,8 +4,8 @@
 // only end in an exception; a skin that converts holds its "Schema" document.
 #include <iterator>
 
-#include "SkinEngine/PYX.Skins.v211.h"
-#include "SkinEngine/PYX.Skins.v400.h"
+#include "SkinEngine/Document/PYX.Skins.v211.h"
+#include "SkinEngine/Document/PYX.Skins.v400.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

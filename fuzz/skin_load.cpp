@@ -1,10 +1,10 @@
 // Any bytes opened through the skin manager with every package and project
 // format registered. A bad input may only end in an exception; a skin that
 // loads must write as a project and read back with the same files.
-#include "SkinEngine/ORVOSESkinProjectFormat.h"
-#include "SkinEngine/PYX.Skins.v211.h"
-#include "SkinEngine/PYX.Skins.v260.h"
-#include "SkinEngine/PYX.Skins.v400.h"
+#include "SkinEngine/Document/ORVOSESkinProjectFormat.h"
+#include "SkinEngine/Document/PYX.Skins.v211.h"
+#include "SkinEngine/Document/PYX.Skins.v260.h"
+#include "SkinEngine/Document/PYX.Skins.v400.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImageSet.h"
 #include "SkinEditor/ORVOSE.CopyPaste.h"
-#include "SkinEngine/PYX.Manager.Theme.h"
-#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/Runtime/PYX.Manager.Theme.h"
+#include "SkinEngine/Runtime/PYX.Manager.h"
 #include "platform/vcl/Menus.h"
 
 IMPLEMENT_CLASS(TORVOSEContextMenu, [](TClassBuilder<TORVOSEContextMenu>& c) {

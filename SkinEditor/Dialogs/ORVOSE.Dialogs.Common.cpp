@@ -8,7 +8,7 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
-#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/Runtime/PYX.Manager.h"
 
 TNUXIniFile* ORVOSEDialogSettings()
 {

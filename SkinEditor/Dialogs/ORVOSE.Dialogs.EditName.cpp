@@ -7,7 +7,7 @@
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
-#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringUtils.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The font picker edits a detached copy of a font's values held by an
 // adapter for the font's exact class; Apply writes the copy back.
-#include "SkinEngine/PYX.Graphics.h"
+#include "SkinEngine/Runtime/PYX.Graphics.h"
 
 DECLARE_EXCEPTION(EORVOFontPickerValueAdapterUnsupported, Exception);
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "NUX/UI/NUX.UI.Forms.h"
-#include "SkinEngine/PYX.Scene.Forms.h"
+#include "SkinEngine/Runtime/PYX.Scene.Forms.h"
 
 class TNUXButton;
 class TNUXTreeList;

@@ -4,7 +4,7 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
-#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 
 IMPLEMENT_CLASS(TORVOSEGuidelineEditorDialog)
 

@@ -13,9 +13,9 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.Adapters.h"
 #include "SkinEditor/ORVOSE.ImagePreview.h"
 #include "SkinEditor/ORVOSE.Main.h"
-#include "SkinEngine/ORVOSESkinProjectFormat.h"
-#include "SkinEngine/PYX.Manager.Theme.h"
-#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/Document/ORVOSESkinProjectFormat.h"
+#include "SkinEngine/Runtime/PYX.Manager.Theme.h"
+#include "SkinEngine/Runtime/PYX.Manager.h"
 #include "platform/classes/Resources.h"
 #include "platform/rtl/NumberText.h"
 

@@ -5,7 +5,7 @@
 #include "NUX/Controls/NUX.UI.ObjectInspector.PropertyEditors.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
 #include "NUX/UI/NUX.UI.Forms.h"
-#include "SkinEngine/PYX.Manager.Classes.h"
+#include "SkinEngine/Runtime/PYX.Manager.Classes.h"
 
 class TNUXButton;
 class TNUXComboBox;

@@ -3,7 +3,7 @@
 // with the items that may take the edited control or layout item; the one
 // chosen becomes its parent.
 #include "NUX/UI/NUX.UI.Forms.h"
-#include "SkinEngine/PYX.Controls.h"
+#include "SkinEngine/Controls/PYX.Controls.h"
 
 class TNUXButton;
 class TNUXTreeList;

@@ -4,7 +4,7 @@
 // place helper makes of it. Apply and OK write into the control; the edits
 // stay in the dialog until then.
 #include "NUX/UI/NUX.UI.Forms.h"
-#include "SkinEngine/PYX.Controls.h"
+#include "SkinEngine/Controls/PYX.Controls.h"
 
 class TNUXButton;
 class TNUXCheckBox;

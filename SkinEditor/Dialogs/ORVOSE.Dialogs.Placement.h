@@ -3,7 +3,7 @@
 // where it is pinned to it, the pin's indents and whether it stays inside
 // the screen. Only OK writes into the placement.
 #include "NUX/UI/NUX.UI.Forms.h"
-#include "SkinEngine/PYX.Scene.Forms.h"
+#include "SkinEngine/Runtime/PYX.Scene.Forms.h"
 
 class TNUXButton;
 class TNUXCheckBox;

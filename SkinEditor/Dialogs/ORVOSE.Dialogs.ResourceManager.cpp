@@ -16,7 +16,7 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.Helpers.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
-#include "SkinEngine/PYX.Manager.Theme.h"
+#include "SkinEngine/Runtime/PYX.Manager.Theme.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"

@@ -10,8 +10,8 @@
 
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/UI/NUX.UI.Resources.h"
-#include "SkinEngine/PYX.Graphics.h"
-#include "SkinEngine/PYX.Manager.Classes.h"
+#include "SkinEngine/Runtime/PYX.Graphics.h"
+#include "SkinEngine/Runtime/PYX.Manager.Classes.h"
 
 class TNUXCheckBox;
 class TNUXComboBox;

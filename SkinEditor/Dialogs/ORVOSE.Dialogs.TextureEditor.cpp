@@ -15,7 +15,7 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
 #include "SkinEditor/ORVOSE.ImagePreview.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
-#include "SkinEngine/ORVOSESkinProjectFormat.h"
+#include "SkinEngine/Document/ORVOSESkinProjectFormat.h"
 #include "platform/classes/Stream.h"
 
 IMPLEMENT_CLASS(TORVOSETextureEditorForm)

@@ -4,7 +4,7 @@
 // write the running skin's objects, so the next save of the project carries
 // what they changed.
 #include "SkinEditor/Options/ORVOOptionsDialogClasses.h"
-#include "SkinEngine/PYX.Manager.Classes.h"
+#include "SkinEngine/Runtime/PYX.Manager.Classes.h"
 
 class TNUXButton;
 class TNUXCheckBox;

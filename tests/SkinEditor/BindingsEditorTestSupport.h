@@ -2,7 +2,7 @@
 // What the bindings editor's tests share: a provider "Player" with slider,
 // scroll and formatting text services, and a client with action, current-value
 // and plain pins.
-#include "SkinEngine/PYX.Binding.h"
+#include "SkinEngine/Providers/PYX.Binding.h"
 
 class TBindingsEditorSliderService : public TPYXBindingProviderCustomService,
                                      public virtual IPYXBindingServiceActionSlider {

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
-#include "SkinEngine/PYX.Controls.TabControl.h"
-#include "SkinEngine/PYX.Controls.Text.h"
+#include "SkinEngine/Controls/PYX.Controls.Displays.SignalVisuals.h"
+#include "SkinEngine/Controls/PYX.Controls.TabControl.h"
+#include "SkinEngine/Controls/PYX.Controls.Text.h"
 
 #include "platform/win/Cursors.h"
 #include "tests/SkinEditor/DesignDesktopTestSupport.h"

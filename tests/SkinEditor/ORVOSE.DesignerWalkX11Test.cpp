@@ -8,7 +8,7 @@
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.ViewInfo.h"
 #include "NUX/Controls/NUX.UI.TabControl.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
-#include "SkinEngine/PYX.Manager.Theme.h"
+#include "SkinEngine/Runtime/PYX.Manager.Theme.h"
 #include "NUX/Controls/NUX.UI.Dialogs.File.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Controls/NUX.UI.ObjectInspector.h"

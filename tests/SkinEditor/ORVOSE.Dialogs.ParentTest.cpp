@@ -11,10 +11,10 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Forms.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Parent.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
-#include "SkinEngine/PYX.Layout.Container.h"
-#include "SkinEngine/PYX.Layout.DockSite.h"
-#include "SkinEngine/PYX.Scene.Controller.h"
-#include "SkinEngine/PYX.Scene.h"
+#include "SkinEngine/Runtime/PYX.Layout.Container.h"
+#include "SkinEngine/Runtime/PYX.Layout.DockSite.h"
+#include "SkinEngine/Runtime/PYX.Scene.Controller.h"
+#include "SkinEngine/Runtime/PYX.Scene.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
 
 namespace {

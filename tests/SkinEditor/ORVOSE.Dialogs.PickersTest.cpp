@@ -12,7 +12,7 @@
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ColorPicker.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.FontPicker.h"
-#include "SkinEngine/PYX.Manager.Theme.h"
+#include "SkinEngine/Runtime/PYX.Manager.Theme.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
 #include "tests/SkinEditor/SkinOwnerRuntime.h"
 

@@ -3,7 +3,7 @@
 #include "NUX/Controls/NUX.UI.Editors.Memo.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
-#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "platform/gfx/DC.h"

@@ -3,7 +3,7 @@
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.Program.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
-#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/Runtime/PYX.Manager.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
 #include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
 #include "tests/support/TestData.h"

@@ -31,7 +31,7 @@
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "SkinEditor/ORVOSE.Main.h"
-#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 #include "platform/os/Sync.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"

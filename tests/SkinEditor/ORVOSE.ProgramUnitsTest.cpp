@@ -10,7 +10,7 @@
 #include "Playlists/ORVO.Playlists.Formats.h"
 #include "Playlists/ORVO.Playlists.Preimages.h"
 #include "SkinEditor/ORVOSE.Program.h"
-#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 #include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestFolder.h"

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "SkinEditor/ORVOSE.ExportImport.h"
-#include "SkinEngine/PYX.Skins.v450.h"
+#include "SkinEngine/Document/PYX.Skins.v450.h"
 #include "tests/SkinEditor/ProjectTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "NUX/Base/NUX.Hashes.h"
 #include "SkinEditor/ORVOSE.ExportImport.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
-#include "SkinEngine/PYX.Skins.v450.h"
+#include "SkinEngine/Document/PYX.Skins.v450.h"
 #include "platform/classes/Resources.h"
 #include "tests/SkinEditor/ProjectTestSupport.h"
 #include "tests/support/TestData.h"

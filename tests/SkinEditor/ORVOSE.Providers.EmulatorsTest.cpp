@@ -2,7 +2,7 @@
 
 #include <sys/mman.h>
 
-#include "tests/SkinEngine/PYX.ProvidersTestSupport.h"
+#include "tests/SkinEngine/Providers/PYX.ProvidersTestSupport.h"
 
 class ORVOSEPlayerEmulatorTest : public PYXProvidersTest {
 protected:

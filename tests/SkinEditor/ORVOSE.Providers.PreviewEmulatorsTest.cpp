@@ -8,7 +8,7 @@
 
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "SkinEditor/ORVOSE.Providers.Emulators.h"
-#include "tests/SkinEngine/PYX.ProvidersTestSupport.h"
+#include "tests/SkinEngine/Providers/PYX.ProvidersTestSupport.h"
 #include "tools/preview-resources/PreviewResources.h"
 #include "platform/rtl/StringUtils.h"
 

@@ -3,12 +3,12 @@
 #include <functional>
 
 #include "SkinEditor/ORVOSE.StructureTree.h"
-#include "SkinEngine/PYX.Controls.Buttons.h"
-#include "SkinEngine/PYX.Controls.Standalone.h"
-#include "SkinEngine/PYX.Graphics.h"
-#include "SkinEngine/PYX.Layout.Container.h"
-#include "SkinEngine/PYX.Layout.DockSite.h"
-#include "SkinEngine/PYX.Scene.h"
+#include "SkinEngine/Controls/PYX.Controls.Buttons.h"
+#include "SkinEngine/Controls/PYX.Controls.Standalone.h"
+#include "SkinEngine/Runtime/PYX.Graphics.h"
+#include "SkinEngine/Runtime/PYX.Layout.Container.h"
+#include "SkinEngine/Runtime/PYX.Layout.DockSite.h"
+#include "SkinEngine/Runtime/PYX.Scene.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
-#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 #include "platform/rtl/NumberText.h"
 
 namespace {

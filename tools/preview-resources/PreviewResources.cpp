@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/classes/Stream.h"
-#include "SkinEngine/GUV.Visualizer.h"
+#include "SkinEngine/Providers/GUV.Visualizer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "NUX/Base/NUX.Hashes.h"
-#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 #include "tools/skin-fixtures/ZerosStream.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "version3/Bridge/Bridge.Equalizer.h"
 
-#include "SkinEngine/ORVO.UI.EqualizerDisplay.h"
-#include "SkinEngine/PYX.Binding.Intf.h"
-#include "SkinEngine/PYX.Providers.Equalizer.h"
+#include "SkinEngine/Controls/ORVO.UI.EqualizerDisplay.h"
+#include "SkinEngine/Providers/PYX.Binding.Intf.h"
+#include "SkinEngine/Providers/PYX.Providers.Equalizer.h"
 #include "version3/Bridge/Bridge.Core.h"
 
 namespace v3 {

@@ -1,6 +1,6 @@
 #include "version3/Bridge/Bridge.SkinRuntime.h"
 
-#include "SkinEngine/PYX.Scene.Mask.h"
+#include "SkinEngine/Runtime/PYX.Scene.Mask.h"
 
 namespace v3 {
 

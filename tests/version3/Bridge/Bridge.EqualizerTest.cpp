@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "SkinEngine/PYX.Binding.Intf.h"
-#include "SkinEngine/PYX.Providers.Equalizer.h"
+#include "SkinEngine/Providers/PYX.Binding.Intf.h"
+#include "SkinEngine/Providers/PYX.Providers.Equalizer.h"
 #include "version3/Bridge/Bridge.Core.h"
 
 namespace v3 {

@@ -11,7 +11,7 @@
 
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
-#include "SkinEngine/PYX.Skins.v211.h"
+#include "SkinEngine/Document/PYX.Skins.v211.h"
 #include "platform/classes/Units.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/StringUtils.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "SkinEngine/PYX.Providers.Equalizer.h"
+#include "SkinEngine/Providers/PYX.Providers.Equalizer.h"
 #include "platform/classes/Stream.h"
 #include "tests/platform/vcl/FormTestSupport.h"
 #include "version3/NUX/NUX.MUI.h"
