@@ -601,11 +601,15 @@ protected:
             TCustomForm* opened = NewWindow(run->Before);
             if (!opened && ++*waits < 20)
                 return false;
-            if (opened) {
+            const std::vector<TCustomForm*> shown = DialogShownForms();
+            TCustomForm* changed = std::find(shown.begin(), shown.end(), run->Window) != shown.end() ? run->Window : nullptr;
+            // A button that opens nothing shows another part of its window
+            // (a page): the window is checked again as it shows now.
+            if (opened || changed) {
                 ++Reached;
-                TDialogCheckSubject subject = Subject(name);
+                TDialogCheckSubject subject = Subject(opened ? name : name + " (the window as it left it)");
                 subject.Checksum = nullptr; // the window below holds the change until it closes
-                QueueShownWindowChecks(Queue, subject, Report, opened);
+                QueueShownWindowChecks(Queue, subject, Report, opened ? opened : changed);
             }
             return true;
         });
