@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 #include "tests/support/DialogScript.h"
@@ -81,10 +82,13 @@ TEST_F(V3DialogsX11Test, CombosAndABBLabel)
             dark += (ScreenPixel(buttonAt.X + x, buttonAt.Y + y) & 0x808080) == 0 ? 1 : 0;
         return dark;
     };
-    std::vector<Integer> rows;
-    for (int i = 0; i < 300 && rows.empty(); ++i) {
+    // Read until two readings agree: one taken while the button paints
+    // sees part of the glyph.
+    std::vector<Integer> rows, last;
+    for (int i = 0; i < 300 && (rows.empty() || rows != last); ++i) {
         Application->ProcessMessages();
         usleep(10000);
+        last = std::exchange(rows, {});
         for (Integer y = 0; y < button.Height(); ++y)
             if (Integer dark = darkInRow(y))
                 rows.push_back(dark);

@@ -577,6 +577,7 @@ protected:
                 return true;
             }
             run->Before = DialogShownForms();
+            run->Class = run->Window->ClassName();
             const TPoint p = ScreenCentre(button, button->ClientRect());
             E2EPointerMoveTo(p.X, p.Y);
             E2EPointerButton(true);
@@ -589,9 +590,8 @@ protected:
                 return true;
             if (IsPopupMenuActive()) {
                 ++Reached;
-                const std::vector<TCustomForm*> shown = DialogShownForms();
-                const bool open = std::find(shown.begin(), shown.end(), run->Window) != shown.end();
-                auto* button = open ? FindButton(run->Window, AButton) : nullptr;
+                TCustomForm* open = run->StillShown();
+                auto* button = open ? FindButton(open, AButton) : nullptr;
                 if (button && button->DropDownMenu())
                     CheckMenuTexts(button->DropDownMenu()->Items(), name, Subject(name), *Report);
                 E2EKey(E2EKeyEscape, true);
@@ -601,8 +601,9 @@ protected:
             TCustomForm* opened = NewWindow(run->Before);
             if (!opened && ++*waits < 20)
                 return false;
-            const std::vector<TCustomForm*> shown = DialogShownForms();
-            TCustomForm* changed = std::find(shown.begin(), shown.end(), run->Window) != shown.end() ? run->Window : nullptr;
+            TCustomForm* changed = run->StillShown();
+            if (changed && changed->ModalResult() != mrNone)
+                changed = nullptr; // answered: it closes
             // A button that opens nothing shows another part of its window
             // (a page): the window is checked again as it shows now.
             if (opened || changed) {
@@ -616,9 +617,8 @@ protected:
         Queue.Then(name + ": closed", [run] {
             if (IsPopupMenuActive())
                 return false;
-            for (TCustomForm* form : DialogShownForms())
-                if (form == run->Window)
-                    form->FormState().Contains(fsModal) ? form->SetModalResult(mrCancel) : form->Close();
+            if (TCustomForm* form = run->StillShown())
+                form->FormState().Contains(fsModal) ? form->SetModalResult(mrCancel) : form->Close();
             return true;
         });
     }
@@ -639,6 +639,15 @@ protected:
         TCustomForm* Window = nullptr;
         UnicodeString Class;
         bool Pressed = false;
+        // The window, while it shows: a button may have closed and freed it,
+        // and another window may have come at its address since.
+        TCustomForm* StillShown() const
+        {
+            for (TCustomForm* form : DialogShownForms())
+                if (form == Window && form->ClassName() == Class)
+                    return form;
+            return nullptr;
+        }
     };
 
     // --- Windows no command opens ---------------------------------------------------
