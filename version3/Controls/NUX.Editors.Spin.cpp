@@ -2,6 +2,7 @@
 #include "version3/Controls/NUX.Editors.Spin.h"
 
 #include "Common/Common.SpinValue.h"
+#include "platform/rtl/RtlMath.h"
 #include "platform/win/DesktopServices.h"
 #include "platform/win/Timers.h"
 
@@ -86,15 +87,29 @@ void TNUXCustomSpinEdit::AfterConstruction()
 
 TNUXStyleButton* TNUXCustomSpinEdit::CreateStyleButton() { return New<TNUXStyleEditorButtonSpin>(this); }
 
-void TNUXCustomSpinEdit::Calculate(TRect)
+TSize TNUXCustomSpinEdit::ButtonSize()
 {
     const TSize frame = StyleButton()->GetTexture(0)->GetFrameSize();
-    FButtonDown->Calculate({0, 0, frame.cx, frame.cy}, Enabled());
-    FButtonUp->Calculate({Width() - frame.cx, 0, Width(), frame.cy}, Enabled());
+    return {MulDiv(frame.cx, CurrentPPI(), FMadePPI), MulDiv(frame.cy, CurrentPPI(), FMadePPI)};
+}
+
+void TNUXCustomSpinEdit::Calculate(TRect)
+{
+    const TSize button = ButtonSize();
+    FButtonDown->Calculate({0, 0, button.cx, button.cy}, Enabled());
+    FButtonUp->Calculate({Width() - button.cx, 0, Width(), button.cy}, Enabled());
     PositionInnerEdit();
 }
 
-void TNUXCustomSpinEdit::CalculateAutoHeight(Integer& AHeight) { AHeight = StyleButton()->GetTexture(0)->FrameHeight(); }
+void TNUXCustomSpinEdit::CalculateAutoHeight(Integer& AHeight) { AHeight = ButtonSize().cy; }
+
+void TNUXCustomSpinEdit::ChangeScale(Integer M, Integer D, bool IsDpiChange)
+{
+    TNUXCustomEdit::ChangeScale(M, D, IsDpiChange);
+    // The new DPI is the control's only now: the height and the buttons again.
+    if (IsDpiChange)
+        SetBounds(Left(), Top(), Width(), Height());
+}
 
 void TNUXCustomSpinEdit::CalculateInnerEditRect(TRect& R)
 {

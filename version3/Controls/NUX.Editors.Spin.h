@@ -45,6 +45,7 @@ protected:
     void Calculate(TRect R) override;
     void CalculateAutoHeight(Integer& AHeight) override;
     void CalculateInnerEditRect(TRect& R) override;
+    void ChangeScale(Integer M, Integer D, bool IsDpiChange) override;
     void DrawContent(TCanvas* ACanvas) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
@@ -53,6 +54,9 @@ protected:
     void Dispatch(TMessage& Message) override;
 
 private:
+    // One frame of the buttons' texture, grown as the control's DPI grew
+    // since it was made (the font grows with it).
+    TSize ButtonSize();
     TNUXSpinButtonSubControl* ButtonAt(const TPoint& P) const;
     void StopRepeat();
     void RepeatTick();
@@ -62,6 +66,7 @@ private:
     TNUXSpinButtonSubControl* FPressedButton = nullptr;
     bool FRepeating = false;
     Integer FRepeatDelay = 0;
+    Integer FMadePPI = CurrentPPI();
 };
 
 // Declared again in version 4, whose streams know its own class; the values' rules are Common's.

@@ -815,7 +815,8 @@ void TNUXTreeView::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, 
         SetFocus();
     TNUXTreeViewHitInfo info;
     FViewInfo->HitTest({X, Y}, info);
-    const bool doubleClick = Shift.Contains(ssDouble);
+    // Only the left button's: two quick right clicks are two context menus.
+    const bool doubleClick = Button == mbLeft && Shift.Contains(ssDouble);
     if (!doubleClick)
         ProcessClick(info);
     FDragDropController->MouseDown(Button == mbLeft && !doubleClick ? Y : -1);

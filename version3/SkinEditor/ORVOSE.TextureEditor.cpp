@@ -208,7 +208,9 @@ void TORVOSESkinImagePropertyEditor::BuildPreview()
     FShowGrid->SetCaption(u"Show Grid");
     FShowGrid->SetChecked(TextureEditorSettings().PreviewShowGrid);
     FShowGrid->SetOnClick(TNotifyEvent(this, &TORVOSESkinImagePropertyEditor::RepaintClick));
-    FSizeLabel = Place<TNUXLabel>(this, bottom, u"lbSize", {130, 6, 430, 24});
+    // Inside the bar's frame, and as wide as the bar lets it.
+    FSizeLabel = Place<TNUXLabel>(this, bottom, u"lbSize", {130, 6, 422, 24});
+    FSizeLabel->SetAnchors({akLeft, akTop, akRight});
 
     FScrollBox = New<TScrollBox>(this);
     FScrollBox->SetName(u"ScrollBox");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "tests/support/DialogScript.h"
@@ -82,16 +83,17 @@ TEST_F(V3DialogsX11Test, CombosAndABBLabel)
             dark += (ScreenPixel(buttonAt.X + x, buttonAt.Y + y) & 0x808080) == 0 ? 1 : 0;
         return dark;
     };
-    // Until the button is painted: before the window shows, the dark root
-    // fills every row.
-    std::vector<Integer> rows;
+    // Read until the button is painted (before the window shows, the dark
+    // root fills every row) and two readings agree (one taken while the
+    // button paints sees part of the glyph).
+    std::vector<Integer> rows, last;
     auto painted = [&] {
         return std::any_of(rows.begin(), rows.end(), [&](Integer ADark) { return ADark < button.Width(); });
     };
-    for (int i = 0; i < 300 && !painted(); ++i) {
+    for (int i = 0; i < 300 && (!painted() || rows != last); ++i) {
         Application->ProcessMessages();
         usleep(10000);
-        rows.clear();
+        last = std::exchange(rows, {});
         for (Integer y = 0; y < button.Height(); ++y)
             if (Integer dark = darkInRow(y))
                 rows.push_back(dark);

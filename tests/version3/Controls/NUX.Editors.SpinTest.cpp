@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ole/Clipboard.h"
+#include "platform/rtl/RtlMath.h"
 #include "tests/version3/Controls/ControlsTestSupport.h"
 
 namespace v3 {
@@ -64,6 +65,24 @@ TEST_F(V3SpinEditTest, ButtonsAtBothEndsAndTheHeightOfTheirFrame)
     EXPECT_EQ(inner->Left(), frame.cx);
     EXPECT_EQ(inner->Width(), 100 - 2 * frame.cx);
     EXPECT_EQ(Shown(), u"0");
+}
+
+// At 144 DPI the font is half as large again: the frame grows with it, and
+// the inner edit's text keeps its room; back at 96 DPI all is as it was.
+TEST_F(V3SpinEditTest, ADpiChangeGrowsTheFrameWithTheFont)
+{
+    const TSize frame = Spin->StyleButton()->GetTexture(0)->GetFrameSize();
+    Host->ScaleForPPI(144);
+    EXPECT_EQ(Spin->Height(), MulDiv(frame.cy, 3, 2));
+    EXPECT_EQ(Spin->ButtonDown()->Bounds(), Rect(0, 0, MulDiv(frame.cx, 3, 2), MulDiv(frame.cy, 3, 2)));
+    EXPECT_EQ(Spin->ButtonUp()->Bounds().Right, Spin->Width());
+    TWinControl* inner = Spin->InnerEdit();
+    EXPECT_GE(inner->Top(), 0);
+    EXPECT_LE(inner->Top() + inner->Height(), Spin->ClientHeight());
+    Host->ScaleForPPI(96);
+    EXPECT_EQ(Spin->Height(), frame.cy);
+    EXPECT_EQ(Spin->ButtonDown()->Bounds(), Rect(0, 0, frame.cx, frame.cy));
+    EXPECT_EQ(inner->Width(), Spin->Width() - 2 * frame.cx);
 }
 
 // The width of each row of the button's dark glyph pixels, top to bottom.

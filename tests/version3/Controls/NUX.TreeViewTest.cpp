@@ -53,13 +53,14 @@ protected:
         Headless().TypeKey(AKey, AText);
         Application->ProcessMessages();
     }
-    void ClickAt(TNUXTreeViewNode* ANode, Integer AX, bool ADouble = false)
+    void ClickAt(TNUXTreeViewNode* ANode, Integer AX, bool ADouble = false,
+                 TPointerButton AButton = TPointerButton::Left)
     {
         const TRect r = Tree->NodeClientRect(ANode);
         const POINT p = ToPOINT(Tree->ClientToScreen(TPoint{AX, (r.Top + r.Bottom) / 2}));
-        Headless().Click(p);
+        Headless().Click(p, AButton);
         if (ADouble)
-            Headless().Click(p);
+            Headless().Click(p, AButton);
         Pump();
     }
     TRect PartOf(TNUXTreeViewNode* ANode, const TRect& (TNUXTreeViewNodeViewInfo::*APart)() const)
@@ -209,6 +210,17 @@ TEST_F(V3TreeViewTest, TheMouseSelectsTogglesAndDoubleClicksExpand)
     Advance(1000);
     ClickAt(Alpha, 60, true);
     EXPECT_TRUE(Alpha->Expanded()) << "a handler that took it";
+
+    // Two quick right clicks select, and are no double click.
+    Integer doubleClicks = 0;
+    TEventFunction<TNUXTreeViewNodeDblClick> counted(
+        [&](TObject*, TNUXTreeViewNode*, bool& AHandled) { AHandled = ++doubleClicks > 0; });
+    Tree->OnNodeDblClick = counted.Event();
+    Advance(1000);
+    ClickAt(Bravo, 60, true, TPointerButton::Right);
+    EXPECT_EQ(Tree->Selected(), Bravo);
+    EXPECT_EQ(doubleClicks, 0);
+    EXPECT_TRUE(Alpha->Expanded());
 }
 
 TEST_F(V3TreeViewTest, ACutCaptionShowsWholeInAHintWhileThePointerIsOnIt)

@@ -5,8 +5,8 @@
 // runs, no exception reached the application and the document changed only
 // through an editing command. Every window a command opens, the windows its
 // buttons open and the inspector rows' "…" dialogs are held to the dialog
-// checks and closed with Escape. Not in ctest yet (the faults it still
-// reports are listed in its issue); by hand (one command line):
+// checks and closed with Escape. ctest runs it as the entry
+// V3SkinEditorCensusX11; by hand (one command line):
 //   ORVO_BACKEND=x11 DISPLAY=:99 test_v3_SkinEditor --gtest_filter='ORVOSECensusX11Test.*'
 #include "tests/version3/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
 
@@ -74,12 +74,14 @@ bool ModalOnScreen()
     return false;
 }
 
-// A window shown now that was not before, the skin's own scenes aside:
-// they are the document.
+// A window shown now that was not before, the skin's own scenes aside
+// (they are the document), and so the pages a window holds, which are
+// forms too (the options' pages).
 TCustomForm* NewWindow(const std::vector<TCustomForm*>& ABefore)
 {
     for (TCustomForm* form : DialogShownForms())
-        if (!dynamic_cast<TPYXForm*>(form) && std::find(ABefore.begin(), ABefore.end(), form) == ABefore.end())
+        if (!dynamic_cast<TPYXForm*>(form) && !form->Parent() && !form->ParentWindow() &&
+            std::find(ABefore.begin(), ABefore.end(), form) == ABefore.end())
             return form;
     return nullptr;
 }
@@ -550,6 +552,9 @@ protected:
         const std::string name = AWindow.Name + " > " + StringToUtf8(AButton);
         auto run = std::make_shared<TButtonRun>();
         run->Class = AClass;
+        // A check accepted the window and reloaded the template: the
+        // selection the window was opened for is made again.
+        QueueReady(name);
         Queue.Then(name + ": open", [this, AWindow, run] {
             if (AnyModalShown() || IsPopupMenuActive())
                 return false;
@@ -567,10 +572,12 @@ protected:
             if (!ready) {
                 if (++*waits < 200)
                     return false;
-                ADD_FAILURE() << "the window did not open again with its button " << StringToUtf8(AButton);
+                ADD_FAILURE() << "the window did not open again with its button " << StringToUtf8(AButton) << ": "
+                              << (run->Window ? StringToUtf8(run->Window->ClassName()) + " shows" : "none shows");
                 return true;
             }
             run->Before = DialogShownForms();
+            run->Class = run->Window->ClassName();
             const TPoint p = ScreenCentre(button, button->ClientRect());
             E2EPointerMoveTo(p.X, p.Y);
             E2EPointerButton(true);
@@ -583,9 +590,8 @@ protected:
                 return true;
             if (IsPopupMenuActive()) {
                 ++Reached;
-                const std::vector<TCustomForm*> shown = DialogShownForms();
-                const bool open = std::find(shown.begin(), shown.end(), run->Window) != shown.end();
-                auto* button = open ? FindButton(run->Window, AButton) : nullptr;
+                TCustomForm* open = run->StillShown();
+                auto* button = open ? FindButton(open, AButton) : nullptr;
                 if (button && button->DropDownMenu())
                     CheckMenuTexts(button->DropDownMenu()->Items(), name, Subject(name), *Report);
                 E2EKey(E2EKeyEscape, true);
@@ -595,20 +601,24 @@ protected:
             TCustomForm* opened = NewWindow(run->Before);
             if (!opened && ++*waits < 20)
                 return false;
-            if (opened) {
+            TCustomForm* changed = run->StillShown();
+            if (changed && changed->ModalResult() != mrNone)
+                changed = nullptr; // answered: it closes
+            // A button that opens nothing shows another part of its window
+            // (a page): the window is checked again as it shows now.
+            if (opened || changed) {
                 ++Reached;
-                TDialogCheckSubject subject = Subject(name);
+                TDialogCheckSubject subject = Subject(opened ? name : name + " (the window as it left it)");
                 subject.Checksum = nullptr; // the window below holds the change until it closes
-                QueueShownWindowChecks(Queue, subject, Report, opened);
+                QueueShownWindowChecks(Queue, subject, Report, opened ? opened : changed);
             }
             return true;
         });
         Queue.Then(name + ": closed", [run] {
             if (IsPopupMenuActive())
                 return false;
-            for (TCustomForm* form : DialogShownForms())
-                if (form == run->Window)
-                    form->FormState().Contains(fsModal) ? form->SetModalResult(mrCancel) : form->Close();
+            if (TCustomForm* form = run->StillShown())
+                form->FormState().Contains(fsModal) ? form->SetModalResult(mrCancel) : form->Close();
             return true;
         });
     }
@@ -629,6 +639,15 @@ protected:
         TCustomForm* Window = nullptr;
         UnicodeString Class;
         bool Pressed = false;
+        // The window, while it shows: a button may have closed and freed it,
+        // and another window may have come at its address since.
+        TCustomForm* StillShown() const
+        {
+            for (TCustomForm* form : DialogShownForms())
+                if (form == Window && form->ClassName() == Class)
+                    return form;
+            return nullptr;
+        }
     };
 
     // --- Windows no command opens ---------------------------------------------------
@@ -709,19 +728,32 @@ protected:
         for (const bool doubleClick : {false, true}) {
             const std::string how = name + (doubleClick ? ": a double click on the value" : ": its \u2026 button");
             auto before = std::make_shared<std::vector<TCustomForm*>>();
-            Queue.Then(how + ": focused", [this, row, cell, waits = std::make_shared<Integer>()] {
+            Queue.Then(how + ": focused", [this, row, cell, how, waits = std::make_shared<Integer>()] {
                 if (AnyModalShown() || !MainActive(*waits))
                     return false;
                 TORVOSEObjectInspector* inspector = Main->tvObjectInspector;
-                if (row() && inspector->FocusedItem() == static_cast<TNUXListViewItem*>(row()))
+                if (!row())
+                    return true; // the click step reports it
+                if (inspector->FocusedItem() == static_cast<TNUXListViewItem*>(row()))
                     return true;
+                if (++*waits > 400) {
+                    ADD_FAILURE() << how << ": a click on the row does not focus it";
+                    return true;
+                }
+                // Scrolled to, as the designer scrolls the list to the row.
+                inspector->MakeVisible(row()->Index());
+                if (*waits % 20 != 1)
+                    return false;
                 const TPoint p = ScreenCentre(inspector, cell());
                 E2EPointerMoveTo(p.X, p.Y);
                 E2EPointerButton(true);
                 E2EPointerButton(false);
                 return false;
             });
-            Queue.Then(how + ": click", [this, cell, before, doubleClick, how] {
+            // The pointer there first, then each click in a step of its
+            // own, as a hand clicks.
+            auto pointed = std::make_shared<bool>(false);
+            Queue.Then(how + ": point", [this, cell, before, doubleClick, how, pointed] {
                 TORVOSEObjectInspector* inspector = Main->tvObjectInspector;
                 *before = DialogShownForms();
                 const TRect button = inspector->ViewInfo()->Button()->Bounds();
@@ -733,12 +765,17 @@ protected:
                 const TPoint p = doubleClick ? ScreenCentre(inspector, {value.Left, value.Top, button.Left, value.Bottom})
                                              : ScreenCentre(inspector, button);
                 E2EPointerMoveTo(p.X, p.Y);
-                for (int i = 0; i < (doubleClick ? 2 : 1); ++i) {
-                    E2EPointerButton(true);
-                    E2EPointerButton(false);
-                }
+                *pointed = true;
                 return true;
             });
+            for (int click = 0; click < (doubleClick ? 2 : 1); ++click)
+                Queue.Then(how + ": click", [pointed] {
+                    if (*pointed) {
+                        E2EPointerButton(true);
+                        E2EPointerButton(false);
+                    }
+                    return true;
+                });
             Queue.Then(how + ": the dialog", [this, before, how, waits = std::make_shared<Integer>()] {
                 TCustomForm* opened = NewWindow(*before);
                 if (!opened) {
@@ -796,8 +833,8 @@ TEST_F(ORVOSECensusX11Test, EveryCommandRunsAndEveryWindowItOpensPassesTheDialog
         return true;
     });
     KeepLastProject = false;
+    // The handler goes with the application, which the units' end frees.
     RunProgram(TemplateFile);
-    Application->SetOnException({});
 
     std::cout << "ORVO3SE census: " << Commands.size() << " commands found, " << Reached << " run, "
               << Report->Windows << " windows checked, " << Report->Faults.size() << " faults\n";
