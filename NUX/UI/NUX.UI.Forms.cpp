@@ -2,6 +2,7 @@
 #include "NUX/UI/NUX.UI.Forms.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "Common/Common.FormRules.h"
@@ -673,8 +674,14 @@ void TNUXFormScalingHelper::ScaleForPPI(TCustomForm* AForm, Integer ATargetDPI, 
         AForm->Realign();
         if (redrawLocked)
             SendMessage(AForm->WindowHandle(), WM_SETREDRAW, 1, 0);
+        // A window may make some of its controls anew as it scales: only
+        // those still on it hear the end.
+        std::vector<TControl*> still;
+        CollectControls(AForm, still);
+        const std::set<TControl*> alive(still.begin(), still.end());
         for (auto it = locked.rbegin(); it != locked.rend(); ++it)
-            (*it)->Perform(WM_NUX_SCALECHANGED);
+            if (alive.count(*it))
+                (*it)->Perform(WM_NUX_SCALECHANGED);
         if (redrawLocked)
             RedrawWindow(AForm->WindowHandle(), nullptr, 0, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
         FScalingForms.erase(std::find(FScalingForms.begin(), FScalingForms.end(), AForm));
