@@ -8,8 +8,8 @@
 
 #include "Common/Common.DesignDesktopDrag.h"
 #include "SkinEngine/Controls/PYX.Controls.h"
-#include "SkinEngine/Runtime/PYX.Scene.Forms.h"
 #include "SkinEngine/Document/PYX.Skins.h"
+#include "SkinEngine/Runtime/PYX.Scene.Forms.h"
 
 class TORVOSEDesignDesktop;
 class TORVOSEDesignDesktopFormGuidelines;

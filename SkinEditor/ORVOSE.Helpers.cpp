@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
-#include "SkinEngine/Document/ORVOSESkinProjectFormat.h"
 #include "SkinEngine/Controls/PYX.Controls.h"
+#include "SkinEngine/Document/ORVOSESkinProjectFormat.h"
 #include "SkinEngine/Runtime/PYX.Layout.Container.h"
 #include "SkinEngine/Runtime/PYX.Layout.DockSite.h"
 #include "SkinEngine/Runtime/PYX.Layout.ScrollView.h"

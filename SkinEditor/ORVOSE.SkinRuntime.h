@@ -4,8 +4,8 @@
 // validator. The runtime's manager implements it; until a runtime is set the
 // editor has no running skin.
 #include "NUX/Base/NUX.Classes.h"
-#include "SkinEngine/Runtime/PYX.Manager.Classes.h"
 #include "SkinEngine/Document/PYX.Skins.h"
+#include "SkinEngine/Runtime/PYX.Manager.Classes.h"
 
 class TComponent;
 

@@ -4,9 +4,9 @@
 // pin are collected and shown together in the error dialog when the pass
 // ends.
 #include "NUX/Base/NUX.Classes.StringList.h"
-#include "SkinEngine/Providers/PYX.Binding.h"
-#include "SkinEngine/Document/PYX.Skins.h"
 #include "SkinEngine/Base/PYX.Types.h"
+#include "SkinEngine/Document/PYX.Skins.h"
+#include "SkinEngine/Providers/PYX.Binding.h"
 
 // Logs every unresolved reference the schema reports.
 class TORVOSEErrorHandler : public TInterfacedObject, public virtual IPYXErrorHandler {

@@ -30,10 +30,10 @@
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "SkinEngine/Controls/PYX.Controls.Buttons.h"
+#include "SkinEngine/Document/PYX.Skins.v450.h"
 #include "SkinEngine/Runtime/PYX.Layout.Container.h"
 #include "SkinEngine/Runtime/PYX.Manager.h"
 #include "SkinEngine/Runtime/PYX.Scene.Controller.h"
-#include "SkinEngine/Document/PYX.Skins.v450.h"
 #include "platform/win/headless/HeadlessBackend.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "SkinEditor/ORVOSE.CopyPaste.h"
-#include "SkinEngine/Providers/PYX.Binding.h"
 #include "SkinEngine/Controls/PYX.Controls.Buttons.h"
+#include "SkinEngine/Providers/PYX.Binding.h"
 #include "SkinEngine/Runtime/PYX.Graphics.h"
 #include "SkinEngine/Runtime/PYX.Layout.h"
 

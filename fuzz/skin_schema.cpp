@@ -5,9 +5,9 @@
 #include <string>
 
 #include "NUX/Base/NUX.Geometry.h"
+#include "SkinEngine/Document/PYX.Schema.Adapters.h"
 #include "SkinEngine/Runtime/PYX.Graphics.h"
 #include "SkinEngine/Runtime/PYX.Manager.Theme.h"
-#include "SkinEngine/Document/PYX.Schema.Adapters.h"
 #include "fuzz/xml_input.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Stream.h"

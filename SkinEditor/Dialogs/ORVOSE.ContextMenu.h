@@ -3,9 +3,9 @@
 // skin theme's menu style looks, so that selecting it lets the designer edit
 // the menu style and the menu icons in the inspector.
 #include "NUX/UI/NUX.UI.Resources.h"
+#include "SkinEngine/Base/PYX.Types.h"
 #include "SkinEngine/Document/PYX.Schema.h"
 #include "SkinEngine/Runtime/PYX.Scene.Forms.h"
-#include "SkinEngine/Base/PYX.Types.h"
 
 class TNUXSkinImageSet;
 class TPYXSkinThemeStyleMenu;

@@ -10,9 +10,9 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Placement.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEditor/ORVOSE.Main.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 #include "SkinEngine/Runtime/PYX.Layout.Container.h"
 #include "SkinEngine/Runtime/PYX.Manager.h"
-#include "SkinEngine/Document/PYX.Skins.h"
 
 IMPLEMENT_CLASS(TORVOSEFormsEditorDialog)
 

@@ -4,8 +4,8 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
-#include "SkinEngine/Runtime/PYX.Manager.h"
 #include "SkinEngine/Document/PYX.Skins.h"
+#include "SkinEngine/Runtime/PYX.Manager.h"
 #include "platform/gfx/Gdi.h"
 
 IMPLEMENT_CLASS(TORVOSEParentPropertyCustomAdapter, [](TClassBuilder<TORVOSEParentPropertyCustomAdapter>& c) {

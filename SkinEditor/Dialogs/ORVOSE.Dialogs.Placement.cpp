@@ -6,8 +6,8 @@
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
-#include "SkinEngine/Runtime/PYX.Manager.h"
 #include "SkinEngine/Document/PYX.Skins.h"
+#include "SkinEngine/Runtime/PYX.Manager.h"
 
 IMPLEMENT_CLASS(TORVOSEPlacementEditorForm)
 

@@ -6,8 +6,8 @@
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
-#include "SkinEngine/Runtime/PYX.Manager.Theme.h"
 #include "SkinEngine/Document/PYX.Skins.h"
+#include "SkinEngine/Runtime/PYX.Manager.Theme.h"
 
 IMPLEMENT_CLASS(TORVOSETextureEditorValueAdapter, [](TClassBuilder<TORVOSETextureEditorValueAdapter>& c) {
     c.Implements<INUXResourceProvider>();

@@ -2,8 +2,8 @@
 
 #include "NUX/Base/NUX.ObjectLinks.h"
 #include "platform/rtl/StringUtils.h"
-#include "SkinEngine/Runtime/PYX.Scene.Host.h"
 #include "SkinEngine/Runtime/PYX.Manager.Classes.h"
+#include "SkinEngine/Runtime/PYX.Scene.Host.h"
 
 IMPLEMENT_CLASS(TPYXButtonBindings)
 IMPLEMENT_CLASS(TPYXButtonFonts, [](TClassBuilder<TPYXButtonFonts>& c) {

@@ -8,8 +8,8 @@
 #include "Core/ORVO.Plugins.Types.h"
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "NUX/UI/NUX.UI.Animation.h"
-#include "SkinEngine/Providers/GUV.Visualizer.h"
 #include "SkinEngine/Controls/PYX.Controls.Displays.h"
+#include "SkinEngine/Providers/GUV.Visualizer.h"
 
 // Registers the visual, spectrum, spectrogram and waveform displays.
 extern const TUnit PYXControlsDisplaysSignalVisualsUnit;

@@ -7,9 +7,9 @@
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "SkinEngine/Providers/PYX.Binding.Popup.h"
+#include "SkinEngine/Providers/PYX.Providers.h"
 #include "SkinEngine/Runtime/PYX.Manager.Classes.h"
 #include "SkinEngine/Runtime/PYX.Manager.Theme.h"
-#include "SkinEngine/Providers/PYX.Providers.h"
 #include "platform/win/Input.h"
 
 IMPLEMENT_CLASS(TPYXMusicLibraryTableSubClassPainter)

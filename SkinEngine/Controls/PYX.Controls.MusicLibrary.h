@@ -5,8 +5,8 @@
 // drag-and-drop routing; "MLGroupingTree" shows the library's grouping tree
 // with the pin "QuickSearch".
 #include "MusicLibrary/ORVO.ML.GroupingTree.h"
-#include "SkinEngine/Providers/PYX.Binding.h"
 #include "SkinEngine/Controls/PYX.Controls.CompoundControl.h"
+#include "SkinEngine/Providers/PYX.Binding.h"
 
 class TNUXStringList;
 

@@ -10,8 +10,8 @@
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "NUX/Graphics/NUX.Graphics.h"
-#include "SkinEngine/Document/PYX.Skins.h"
 #include "SkinEngine/Base/PYX.Types.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 #include "platform/classes/TypeInfo.h"
 
 class TPYXSchema;

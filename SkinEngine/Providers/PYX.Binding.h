@@ -10,8 +10,8 @@
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Base/NUX.Expressions.Math.h"
-#include "SkinEngine/Providers/PYX.Binding.Intf.h"
 #include "SkinEngine/Document/PYX.Schema.h"
+#include "SkinEngine/Providers/PYX.Binding.Intf.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/classes/Units.h"
 

@@ -3,8 +3,8 @@
 #include "Core/ORVO.Core.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.Utils.Shell.h"
-#include "SkinEngine/Providers/PYX.Binding.Popup.h"
 #include "SkinEngine/Base/PYX.Types.h"
+#include "SkinEngine/Providers/PYX.Binding.Popup.h"
 
 namespace {
 // Pin "Action": the action's execution, hint, accessibility and menu. The

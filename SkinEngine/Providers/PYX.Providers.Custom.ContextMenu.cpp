@@ -1,9 +1,9 @@
 #include "SkinEngine/Providers/PYX.Providers.Custom.ContextMenu.h"
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
+#include "SkinEngine/Base/PYX.Types.h"
 #include "SkinEngine/Providers/PYX.Binding.Popup.h"
 #include "SkinEngine/Runtime/PYX.Manager.Classes.h"
-#include "SkinEngine/Base/PYX.Types.h"
 
 namespace {
 // The entry classes and their element names.

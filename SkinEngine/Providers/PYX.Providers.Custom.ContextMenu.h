@@ -2,9 +2,9 @@
 // A skin's own context menu: a tree of entries bound through pins like any
 // skin control, stored in the skin file under "items" ("item" and "link"
 // elements) and shown for a control whose "ContextMenu" pin is linked to it.
+#include "SkinEngine/Document/PYX.Schema.h"
 #include "SkinEngine/Providers/PYX.Binding.h"
 #include "SkinEngine/Runtime/PYX.Manager.Theme.h"
-#include "SkinEngine/Document/PYX.Schema.h"
 
 // Registers TPYXCustomContextMenu for skin documents.
 extern const TUnit PYXProvidersCustomContextMenuUnit;

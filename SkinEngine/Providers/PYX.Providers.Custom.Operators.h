@@ -6,9 +6,9 @@
 // timer runs a linked action, the delayer passes a value on once it is stable.
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.Expressions.h"
-#include "SkinEngine/Providers/PYX.Binding.h"
-#include "SkinEngine/Controls/PYX.Controls.RunningLine.h"
 #include "SkinEngine/Base/PYX.Types.h"
+#include "SkinEngine/Controls/PYX.Controls.RunningLine.h"
+#include "SkinEngine/Providers/PYX.Binding.h"
 
 // Registers the seven operator classes for skin documents.
 extern const TUnit PYXProvidersCustomOperatorsUnit;

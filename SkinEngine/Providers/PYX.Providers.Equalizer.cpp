@@ -4,8 +4,8 @@
 
 #include "Core/ORVO.Core.h"
 #include "NUX/Graphics/NUX.MUI.h"
-#include "SkinEngine/Runtime/PYX.Manager.Theme.h"
 #include "SkinEngine/Base/PYX.Types.h"
+#include "SkinEngine/Runtime/PYX.Manager.Theme.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/RtlMath.h"
 

@@ -13,8 +13,8 @@
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/UI/NUX.UI.Forms.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
-#include "SkinEngine/Providers/PYX.Providers.h"
 #include "SkinEngine/Base/PYX.Types.h"
+#include "SkinEngine/Providers/PYX.Providers.h"
 
 class TNUXAlphaLayer;
 class TPYXFullScreenVisualDisplay;

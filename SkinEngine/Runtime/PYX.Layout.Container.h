@@ -3,8 +3,8 @@
 // their own provider ("IsActive" while the mouse is over them, "Visibility"
 // to read and toggle them) and a visibility kept in the layout settings.
 #include "NUX/UI/NUX.UI.Animation.h"
-#include "SkinEngine/Providers/PYX.Binding.TabControl.h"
 #include "SkinEngine/Controls/PYX.Controls.h"
+#include "SkinEngine/Providers/PYX.Binding.TabControl.h"
 
 // Registers the container and tabbed group classes for skin documents.
 extern const TUnit PYXLayoutContainerUnit;

@@ -8,9 +8,9 @@
 
 #include "NUX/Base/NUX.Geometry.h"
 #include "SkinEngine/Base/PYX.Classes.h"
-#include "SkinEngine/Runtime/PYX.Graphics.h"
-#include "SkinEngine/Document/PYX.Schema.h"
 #include "SkinEngine/Base/PYX.Types.h"
+#include "SkinEngine/Document/PYX.Schema.h"
+#include "SkinEngine/Runtime/PYX.Graphics.h"
 #include "platform/classes/Units.h"
 #include "platform/vcl/Graphics.h"
 

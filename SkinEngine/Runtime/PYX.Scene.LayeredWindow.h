@@ -8,8 +8,8 @@
 // layered window, which then draws it.
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "NUX/UI/NUX.UI.Forms.h"
-#include "SkinEngine/Runtime/PYX.Scene.Mask.h"
 #include "SkinEngine/Base/PYX.Types.h"
+#include "SkinEngine/Runtime/PYX.Scene.Mask.h"
 
 // wParam is a DC: the window paints its content into it.
 inline constexpr UINT PYX_WM_PAINTTODC = 0x2400;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "NUX/Base/NUX.Classes.h"
-#include "SkinEngine/Document/PYX.Schema.h"
 #include "SkinEngine/Base/PYX.Types.h"
+#include "SkinEngine/Document/PYX.Schema.h"
 
 class TScriptEngine;
 

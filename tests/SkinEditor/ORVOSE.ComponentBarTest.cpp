@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "SkinEditor/ORVOSE.ComponentBar.h"
-#include "SkinEngine/Providers/PYX.Binding.h"
 #include "SkinEngine/Controls/PYX.Controls.Buttons.h"
 #include "SkinEngine/Controls/PYX.Controls.Displays.SignalVisuals.h"
 #include "SkinEngine/Controls/PYX.Controls.Displays.h"
 #include "SkinEngine/Controls/PYX.Controls.ScrollBar.h"
 #include "SkinEngine/Controls/PYX.Controls.TabControl.h"
 #include "SkinEngine/Controls/PYX.Controls.Text.h"
+#include "SkinEngine/Providers/PYX.Binding.h"
 #include "SkinEngine/Runtime/PYX.Graphics.h"
 #include "SkinEngine/Runtime/PYX.Layout.Container.h"
 #include "platform/classes/Resources.h"

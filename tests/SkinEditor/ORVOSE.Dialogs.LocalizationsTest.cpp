@@ -11,8 +11,8 @@
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
-#include "SkinEngine/Runtime/PYX.Manager.Classes.h"
 #include "SkinEngine/Document/PYX.Skins.h"
+#include "SkinEngine/Runtime/PYX.Manager.Classes.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
 #include "tests/support/TestFolder.h"
 

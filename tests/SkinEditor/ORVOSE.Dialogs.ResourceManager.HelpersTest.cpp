@@ -7,11 +7,11 @@
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
+#include "SkinEngine/Document/PYX.Skins.h"
 #include "SkinEngine/Providers/PYX.Binding.h"
 #include "SkinEngine/Runtime/PYX.Graphics.h"
 #include "SkinEngine/Runtime/PYX.Layout.h"
 #include "SkinEngine/Runtime/PYX.Manager.Theme.h"
-#include "SkinEngine/Document/PYX.Skins.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
 // A skin object with a colour, a font and a texture, whose links the

@@ -13,8 +13,8 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "SkinEditor/ORVOSE.ImagePreview.h"
-#include "SkinEngine/Runtime/PYX.Manager.Theme.h"
 #include "SkinEngine/Document/PYX.Skins.h"
+#include "SkinEngine/Runtime/PYX.Manager.Theme.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
 #include "tests/support/TestFolder.h"
 

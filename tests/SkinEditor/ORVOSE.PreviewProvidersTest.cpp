@@ -6,11 +6,11 @@
 #include "SkinEngine/Controls/PYX.Controls.Buttons.h"
 #include "SkinEngine/Controls/PYX.Controls.Sliders.h"
 #include "SkinEngine/Controls/PYX.Controls.Text.h"
-#include "SkinEngine/Runtime/PYX.Graphics.h"
-#include "SkinEngine/Runtime/PYX.Layout.Container.h"
 #include "SkinEngine/Providers/PYX.Providers.Actions.h"
 #include "SkinEngine/Providers/PYX.Providers.Equalizer.h"
 #include "SkinEngine/Providers/PYX.Providers.PlayerState.h"
+#include "SkinEngine/Runtime/PYX.Graphics.h"
+#include "SkinEngine/Runtime/PYX.Layout.Container.h"
 #include "tests/SkinEngine/Providers/PYX.ProvidersTestSupport.h"
 
 class ORVOSEPreviewProvidersTest : public PYXProvidersTest {

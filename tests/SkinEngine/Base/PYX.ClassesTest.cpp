@@ -5,9 +5,9 @@
 
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
-#include "SkinEngine/Providers/PYX.Binding.Popup.h"
 #include "SkinEngine/Base/PYX.Classes.h"
 #include "SkinEngine/Base/PYX.Types.h"
+#include "SkinEngine/Providers/PYX.Binding.Popup.h"
 #include "tests/NUX/UI/UITestSupport.h"
 #include "tests/SkinEngine/Controls/PYX.SkinControlsTestSupport.h"
 

@@ -4,8 +4,8 @@
 #include "SkinEngine/Controls/PYX.Controls.Buttons.h"
 
 #include "platform/vcl/Menus.h"
-#include "tests/SkinEngine/Runtime/PYX.SceneHostTestSupport.h"
 #include "tests/SkinEngine/Controls/PYX.SkinControlsTestSupport.h"
+#include "tests/SkinEngine/Runtime/PYX.SceneHostTestSupport.h"
 
 namespace {
 class PYXButtonsTest : public PYXSkinControlsTest {

@@ -11,8 +11,8 @@
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "SkinEngine/Runtime/PYX.Layout.Container.h"
 #include "platform/classes/Stream.h"
-#include "tests/SkinEngine/Runtime/PYX.SceneHostTestSupport.h"
 #include "tests/SkinEngine/Controls/PYX.SkinControlsTestSupport.h"
+#include "tests/SkinEngine/Runtime/PYX.SceneHostTestSupport.h"
 
 namespace {
 // Counts clicks and wheel notches; may free itself on a click as an action

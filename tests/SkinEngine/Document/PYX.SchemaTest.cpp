@@ -13,9 +13,9 @@
 
 #include "NUX/Base/NUX.Geometry.h"
 #include "NUX/Base/NUX.Utils.RTTI.h"
-#include "SkinEngine/Runtime/PYX.Layout.Container.h"
-#include "SkinEngine/Document/PYX.Schema.Adapters.h"
 #include "SkinEngine/Base/PYX.Types.h"
+#include "SkinEngine/Document/PYX.Schema.Adapters.h"
+#include "SkinEngine/Runtime/PYX.Layout.Container.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Stream.h"
 #include "platform/rtl/NumberText.h"

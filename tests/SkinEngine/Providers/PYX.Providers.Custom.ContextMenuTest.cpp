@@ -5,8 +5,8 @@
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "SkinEngine/Base/PYX.Types.h"
-#include "tests/SkinEngine/Providers/PYX.ProvidersTestSupport.h"
 #include "tests/SkinEngine/Controls/PYX.SkinControlsTestSupport.h"
+#include "tests/SkinEngine/Providers/PYX.ProvidersTestSupport.h"
 #include "tests/support/TestStreams.h"
 
 class PYXContextMenuTest : public PYXProvidersTest {

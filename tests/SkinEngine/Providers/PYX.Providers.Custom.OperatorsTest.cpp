@@ -2,8 +2,8 @@
 
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "SkinEngine/Providers/PYX.Providers.Actions.h"
-#include "tests/SkinEngine/Providers/PYX.ProvidersTestSupport.h"
 #include "tests/SkinEngine/Controls/PYX.SkinControlsTestSupport.h"
+#include "tests/SkinEngine/Providers/PYX.ProvidersTestSupport.h"
 
 namespace {
 std::vector<UnicodeString> GOperatorTestMessages;

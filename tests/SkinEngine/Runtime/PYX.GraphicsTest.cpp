@@ -2,8 +2,8 @@
 
 #include "tests/support/TestErrors.h"
 
-#include "SkinEngine/Runtime/PYX.Graphics.h"
 #include "SkinEngine/Document/PYX.Skins.h"
+#include "SkinEngine/Runtime/PYX.Graphics.h"
 #include "platform/classes/Units.h"
 
 namespace {
