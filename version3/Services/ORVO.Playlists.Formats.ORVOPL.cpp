@@ -1,6 +1,7 @@
 #include "version3/Services/ORVO.Playlists.Formats.ORVOPL.h"
 
 #include <array>
+#include <iterator>
 #include <limits>
 
 #include "Common/Common.PlaylistText.h"
@@ -37,28 +38,39 @@ T NumberField(std::u16string_view AText)
     return T(value);
 }
 
-// AText with every character of AChars as AReplacement, appended to ALine.
-void AppendEscaped(UnicodeString& ALine, std::u16string_view AText, std::u16string_view AChars,
-                   char16_t AReplacement)
+// AText with every line break, and with ABars every "|", as AReplacement,
+// appended to ALine.
+void AppendEscaped(UnicodeString& ALine, std::u16string_view AText, bool ABars, char16_t AReplacement)
 {
     const size_t start = ALine.size();
     ALine.append(AText);
-    for (size_t i = start; i < ALine.size(); ++i)
-        if (AChars.find(ALine[i]) != std::u16string_view::npos)
+    for (size_t i = start; i < ALine.size(); ++i) {
+        const char16_t c = ALine[i];
+        if (c == u'\r' || c == u'\n' || (ABars && c == u'|'))
             ALine[i] = AReplacement;
+    }
 }
 
 // A text field of a track: what would end the line or the field becomes "_".
 void AppendField(UnicodeString& ALine, std::u16string_view AText)
 {
     ALine += u'|';
-    AppendEscaped(ALine, AText, u"\r\n|", u'_');
+    AppendEscaped(ALine, AText, true, u'_');
 }
 
+// The decimal digits written where they go, without a text of their own.
 void AppendField(UnicodeString& ALine, Int64 AValue)
 {
+    char16_t digits[24];
+    char16_t* first = std::end(digits);
+    UInt64 rest = AValue < 0 ? 0 - UInt64(AValue) : UInt64(AValue);
+    do
+        *--first = char16_t(u'0' + rest % 10);
+    while ((rest /= 10) != 0);
+    if (AValue < 0)
+        *--first = u'-';
     ALine += u'|';
-    ALine += IntToStr(AValue);
+    ALine.append(first, size_t(std::end(digits) - first));
 }
 
 } // namespace
@@ -163,14 +175,14 @@ void TORVOModernPlaylistFormatWriter::WriteCustomData(Integer AIndex, const Unic
     if (AIndex < 0 || AIndex >= PlaylistCustomDataCount)
         return;
     UnicodeString line = UnicodeString(HeaderKeys[size_t(AIndex)]) + u":";
-    AppendEscaped(line, AValue, u"\r\n", u' ');
+    AppendEscaped(line, AValue, false, u' ');
     WriteLine(line);
 }
 
 void TORVOModernPlaylistFormatWriter::WriteGroup(const UnicodeString& AName, bool AExpanded)
 {
     UnicodeString line = u"#Group:";
-    AppendEscaped(line, AName, u"\r\n", u'_');
+    AppendEscaped(line, AName, false, u'_');
     WriteLine(line + (AExpanded ? u"|1" : u"|0"));
 }
 

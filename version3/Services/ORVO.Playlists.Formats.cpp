@@ -1,6 +1,8 @@
 #include "version3/Services/ORVO.Playlists.Formats.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -168,10 +170,13 @@ AnsiString TORVOCustomPlaylistFormatWriter::GetBytes()
         bytes[0] = '\xFF';
         bytes[1] = '\xFE';
         char* out = bytes.data() + 2;
-        for (char16_t c : FText) {
-            *out++ = char(c & 0xFF);
-            *out++ = char(c >> 8);
-        }
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(out, FText.data(), FText.size() * 2);
+        else
+            for (char16_t c : FText) {
+                *out++ = char(c & 0xFF);
+                *out++ = char(c >> 8);
+            }
         return bytes;
     }
     case teUTF8:
