@@ -125,3 +125,28 @@ void SplitPlaylistFields(std::u16string_view ALine, std::span<std::u16string_vie
     if (!NextPlaylistLine(ALine, position, line, AFields))
         std::fill(AFields.begin(), AFields.end(), std::u16string_view());
 }
+
+void ReplacePlaylistBreaks(std::span<char16_t> AText, bool ABars, char16_t AReplacement)
+{
+    auto replace = [&](size_t AFrom, size_t ATo) {
+        for (size_t i = AFrom; i < ATo; ++i)
+            if (AText[i] == u'\r' || AText[i] == u'\n' || (ABars && AText[i] == u'|'))
+                AText[i] = AReplacement;
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Most texts have none: 8 units are looked at a time, and only those with
+    // one are walked.
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    const __m128i lf = _mm_set1_epi16(short(u'\n'));
+    const __m128i bar = _mm_set1_epi16(short(ABars ? u'|' : u'\r'));
+    for (; i + 8 <= AText.size(); i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText.data() + i));
+        const __m128i found =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)), _mm_cmpeq_epi16(units, bar));
+        if (_mm_movemask_epi8(found))
+            replace(i, i + 8);
+    }
+#endif
+    replace(i, AText.size());
+}

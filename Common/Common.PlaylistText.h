@@ -18,3 +18,6 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
                       std::span<std::u16string_view> AFields);
 // The fields of a line (a text without line breaks) as above.
 void SplitPlaylistFields(std::u16string_view ALine, std::span<std::u16string_view> AFields);
+// Every CR and LF of AText, and with ABars every "|", becomes AReplacement:
+// a text written into a line then cannot end it, or its field.
+void ReplacePlaylistBreaks(std::span<char16_t> AText, bool ABars, char16_t AReplacement);

@@ -44,11 +44,7 @@ void AppendEscaped(UnicodeString& ALine, std::u16string_view AText, bool ABars, 
 {
     const size_t start = ALine.size();
     ALine.append(AText);
-    for (size_t i = start; i < ALine.size(); ++i) {
-        const char16_t c = ALine[i];
-        if (c == u'\r' || c == u'\n' || (ABars && c == u'|'))
-            ALine[i] = AReplacement;
-    }
+    ReplacePlaylistBreaks(std::span(ALine).subspan(start), ABars, AReplacement);
 }
 
 // A text field of a track: what would end the line or the field becomes "_".

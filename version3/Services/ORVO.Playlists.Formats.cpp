@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Common/Common.FileStat.h"
+#include "Common/Common.PlaylistText.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
@@ -48,7 +49,7 @@ bool TryParsePlaylistInteger(std::u16string_view AText, Int64& AValue)
 
 UnicodeString PlaylistSingleLine(UnicodeString AText)
 {
-    std::replace_if(AText.begin(), AText.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    ReplacePlaylistBreaks(AText, false, u' ');
     return AText;
 }
 
@@ -153,8 +154,7 @@ UnicodeString& TORVOCustomPlaylistFormatWriter::BeginLine()
 
 void TORVOCustomPlaylistFormatWriter::EndSingleLine()
 {
-    std::replace_if(FText.begin() + std::ptrdiff_t(FLineStart), FText.end(),
-                    [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    ReplacePlaylistBreaks(std::span(FText).subspan(FLineStart), false, u' ');
     FText.append(u"\r\n");
 }
 
