@@ -6,28 +6,6 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
-
-// The first CR or LF from APosition on, the text's size when none.
-size_t FindPlaylistLineEnd(std::u16string_view AText, size_t APosition)
-{
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi16(short(u'\r'));
-    const __m128i lf = _mm_set1_epi16(short(u'\n'));
-    for (; APosition + 8 <= AText.size(); APosition += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText.data() + APosition));
-        if (const unsigned mask = unsigned(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)))))
-            return APosition + size_t(__builtin_ctz(mask)) / 2;
-    }
-#endif
-    while (APosition < AText.size() && AText[APosition] != u'\r' && AText[APosition] != u'\n')
-        ++APosition;
-    return APosition;
-}
-
-} // namespace
-
 size_t FindPlaylistUnit(std::u16string_view AText, char16_t AUnit, size_t APosition)
 {
 #if defined(__SSE2__)
@@ -55,11 +33,13 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
 {
     if (APosition >= AText.size())
         return false;
-    const size_t end = FindPlaylistLineEnd(AText, APosition);
+    size_t end = APosition;
+    while (end < AText.size() && AText[end] != u'\r' && AText[end] != u'\n')
+        ++end;
     ALine = AText.substr(APosition, end - APosition);
+    if (end < AText.size())
+        end += AText.substr(end, 2) == u"\r\n" ? 2 : 1;
     APosition = end;
-    if (APosition < AText.size())
-        APosition += AText.substr(APosition, 2) == u"\r\n" ? 2 : 1;
     return true;
 }
 
