@@ -1,5 +1,9 @@
 #include "Common/Common.UTF8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool IsContinuation(Byte b) { return (b & 0xC0) == 0x80; }
@@ -76,6 +80,20 @@ UnicodeString DecodeUTF8(std::string_view bytes, bool replaceMalformed)
     char16_t* out = result.data();
     const auto* p = reinterpret_cast<const Byte*>(bytes.data());
     for (size_t i = 0, n = bytes.size(); i < n;) {
+#if defined(__SSE2__)
+        // ASCII 16 bytes at a time; the units written never pass the bytes read.
+        if (i + 16 <= n) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(chunk) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chunk, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+                out += 16;
+                i += 16;
+                continue;
+            }
+        }
+#endif
         if (p[i] < 0x80) {
             *out++ = p[i++];
             continue;

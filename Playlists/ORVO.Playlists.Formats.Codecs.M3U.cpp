@@ -12,7 +12,7 @@ IMPLEMENT_CLASS(TORVOM3U8PlaylistWriter)
 UnicodeString PlaylistEntryTitle(const TKUBCustomFileInfo* AItem)
 {
     UnicodeString title = TKUBFileInfoUtils::GetFileTitle(AItem);
-    std::replace_if(title.begin(), title.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    ReplacePlaylistBreaks(title, false, u' ');
     return title;
 }
 

@@ -27,9 +27,7 @@ void AppendPL4Text(UnicodeString& ALine, std::u16string_view AText)
 {
     const size_t start = ALine.size();
     ALine.append(AText);
-    std::replace_if(
-        ALine.begin() + std::ptrdiff_t(start), ALine.end(),
-        [](char16_t c) { return c == u'\r' || c == u'\n' || c == u'|'; }, u'_');
+    ReplacePlaylistBreaks(std::span(ALine).subspan(start), true, u'_');
 }
 
 void AppendPL4Field(UnicodeString& ALine, std::u16string_view AText)

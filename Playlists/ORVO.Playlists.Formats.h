@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "Common/Common.PlaylistText.h"
 #include "Media/KUB.FileInfo.h"
 #include "Media/ORVO.FileManager.Expanders.h"
 #include "Media/ORVO.FileManager.Formats.h"
@@ -126,19 +127,6 @@ private:
 // The units a stream's piece is read in.
 inline constexpr size_t PlaylistTextPieceUnits = 32768;
 
-// The first AUnit from APosition on, npos when none; looks at 8 units at a
-// time, for long texts.
-size_t FindPlaylistUnit(std::u16string_view AText, char16_t AUnit, size_t APosition);
-// The next line of a text from APosition, which moves past its end (CR, LF
-// or CR LF); False at the end of the text.
-bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine);
-
-// The same, with the line split at "|" into the fields given in the one
-// walk: fields the line lacks stay empty and surplus text is ignored.
-bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine,
-                      std::span<std::u16string_view> AFields);
-// The fields of a line (a text without line breaks) as above.
-void SplitPlaylistFields(std::u16string_view ALine, std::span<std::u16string_view> AFields);
 // An optional "-" and decimal digits only, kept to 64 bits (callers keep
 // their field's width); anything else gives the default.
 Int64 ParsePlaylistInteger(std::u16string_view AText, Int64 ADefault);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Common/Common.UTF8.h"
 
 namespace {
@@ -35,6 +37,19 @@ TEST(CommonUTF8Test, DecodesUTF8)
     for (char32_t c = 1; c < 0x10000; c += 7)
         all.push_back(char16_t(c));
     EXPECT_EQ(DecodeUTF8(EncodeUTF8(all)), all);
+}
+
+// Long ASCII runs take a faster path: what follows them at any offset
+// decodes, or fails, as it does alone.
+TEST(CommonUTF8Test, DecodesWhatFollowsLongASCIIRuns)
+{
+    for (size_t run = 0; run < 40; ++run) {
+        const std::string ascii(run, 'q');
+        const UnicodeString text(run, u'q');
+        EXPECT_EQ(DecodeUTF8(ascii + "\xC3\xA9" + ascii), text + u"\u00E9" + text) << run;
+        EXPECT_EQ(DecodeUTF8(ascii + "\xE2\x28" + ascii), u"") << run;
+        EXPECT_EQ(DecodeUTF8(ascii + "\xC3" + ascii, true), text + u"\uFFFD" + text) << run;
+    }
 }
 
 TEST(CommonUTF8Test, ReplacesWhatStartsNoSequence)

@@ -116,6 +116,26 @@ TEST(PlaylistFieldsTest, FindsAUnitFromAnyPositionAsTheStringDoes)
         }
 }
 
+// Breaks and bars become the replacement wherever they fall in the 8-unit
+// look, and nothing else changes.
+TEST(PlaylistFieldsTest, ReplacesBreaksAndBarsAtEveryPlace)
+{
+    for (size_t size = 0; size <= 20; ++size)
+        for (size_t at = 0; at < size + 1; ++at)
+            for (const char16_t unit : {u'\r', u'\n', u'|'})
+                for (const bool bars : {false, true}) {
+                    std::u16string text(size, u'a'), expected(size, u'a');
+                    if (at < size) {
+                        text[at] = unit;
+                        expected[at] = unit == u'|' && !bars ? u'|' : u'_';
+                    }
+                    if (size > 0)
+                        text.back() = expected.back() = u'\u2028';
+                    ReplacePlaylistBreaks(text, bars, u'_');
+                    EXPECT_EQ(text, expected) << size << " " << at << " " << int(unit) << " " << bars;
+                }
+}
+
 // A line's fields end at its break, wherever it falls in the 16-unit look:
 // a "|" behind it belongs to the next line.
 TEST(PlaylistFieldsTest, SplitsALineOfATextAndStopsAtItsBreak)

@@ -90,7 +90,20 @@ Integer WideCompare(std::u16string_view S1, std::u16string_view S2, bool AIgnore
 
 bool WideSameText(std::u16string_view S1, std::u16string_view S2)
 {
-    return S1.size() == S2.size() && LocaleCompare(S1, S2, true) == 0;
+    if (S1.size() != S2.size())
+        return false;
+    // The comparison tells texts apart unless they are canonically
+    // equivalent once upper-cased: while both run in ASCII, which stays as
+    // it is, its upper-cased units decide.
+    for (size_t i = 0; i < S1.size(); ++i) {
+        const char16_t a = S1[i], b = S2[i];
+        if (a >= 0x80 || b >= 0x80)
+            return LocaleCompare(S1, S2, true) == 0;
+        auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; };
+        if (upper(a) != upper(b))
+            return false;
+    }
+    return true;
 }
 
 bool WideStartsText(std::u16string_view S, std::u16string_view APrefix)

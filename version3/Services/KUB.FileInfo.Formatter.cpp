@@ -27,37 +27,45 @@ UnicodeString DurationText(Cardinal AMilliseconds)
 }
 
 template <TDateTime (TKUBFileInfoFormatter::*Time)()>
-void DateMacro(TObject* AData, const char16_t* AFormat, UnicodeString& AResult)
+void DateMacro(TObject* AData, const char16_t* AFormat, UnicodeString& AText)
 {
-    Self(AData)->FormatDateTime(AFormat, AResult, (Self(AData)->*Time)());
+    UnicodeString date;
+    Self(AData)->FormatDateTime(AFormat, date, (Self(AData)->*Time)());
+    AText += date;
 }
 
 const struct {
     const char16_t* Name;
     TNUXFormatStringMacroProc Proc;
 } RecordMacros[] = {
-    {u"A", [](TObject* D, UnicodeString& R) { R = Info(D)->Album(); }},
-    {u"B", [](TObject* D, UnicodeString& R) { R = IntToStr(Info(D)->StreamInfo.BitRate) + u" kbps"; }},
-    {u"C", [](TObject* D, UnicodeString& R) { R = ChannelsToText(Integer(Info(D)->StreamInfo.Channels)); }},
+    {u"A", [](TObject* D, UnicodeString& R) { R += Info(D)->Album(); }},
+    {u"B", [](TObject* D, UnicodeString& R) { R.append(IntToStr(Info(D)->StreamInfo.BitRate)).append(u" kbps"); }},
+    {u"C", [](TObject* D, UnicodeString& R) { R += ChannelsToText(Integer(Info(D)->StreamInfo.Channels)); }},
     {u"D",
-     [](TObject* D, UnicodeString& R) { R = Self(D)->GetFileDir(Self(D)->Options & KUBFormatterFolderNameOnly); }},
-    {u"E", [](TObject* D, UnicodeString& R) { R = IsURLFile(D) ? UnicodeString() : Self(D)->GetFileExt(); }},
+     [](TObject* D, UnicodeString& R) { R += Self(D)->GetFileDir(Self(D)->Options & KUBFormatterFolderNameOnly); }},
+    {u"E", [](TObject* D, UnicodeString& R) {
+         if (!IsURLFile(D))
+             R += Self(D)->GetFileExt();
+     }},
     {u"F",
      [](TObject* D, UnicodeString& R) {
-         const UnicodeString name = Self(D)->GetFileName();
-         R = WideIsURL(name) ? name : WideExtractFileNameWithoutExt(name);
+         const UnicodeString& name = Self(D)->GetFileName();
+         if (WideIsURL(name))
+             R += name;
+         else
+             R += WideExtractFileNameWithoutExt(name);
      }},
-    {u"G", [](TObject* D, UnicodeString& R) { R = Info(D)->Genre(); }},
-    {u"H", [](TObject* D, UnicodeString& R) { R = IntToStr(Info(D)->StreamInfo.SampleRate / 1000) + u" kHz"; }},
-    {u"L", [](TObject* D, UnicodeString& R) { R = DurationText(Info(D)->StreamInfo.Duration); }},
-    {u"R", [](TObject* D, UnicodeString& R) { R = Info(D)->Artist(); }},
+    {u"G", [](TObject* D, UnicodeString& R) { R += Info(D)->Genre(); }},
+    {u"H", [](TObject* D, UnicodeString& R) { R.append(IntToStr(Info(D)->StreamInfo.SampleRate / 1000)).append(u" kHz"); }},
+    {u"L", [](TObject* D, UnicodeString& R) { R += DurationText(Info(D)->StreamInfo.Duration); }},
+    {u"R", [](TObject* D, UnicodeString& R) { R += Info(D)->Artist(); }},
     {u"S",
      [](TObject* D, UnicodeString& R) {
          const Int64 size = Info(D)->FileSize();
-         R = Self(D)->Options & KUBFormatterReadable ? FormatFileSize(size, true) : IntToStr(size);
+         R += Self(D)->Options & KUBFormatterReadable ? FormatFileSize(size, true) : IntToStr(size);
      }},
-    {u"T", [](TObject* D, UnicodeString& R) { R = Self(D)->GetTitle(); }},
-    {u"Y", [](TObject* D, UnicodeString& R) { R = Info(D)->Date(); }},
+    {u"T", [](TObject* D, UnicodeString& R) { R += Self(D)->GetTitle(); }},
+    {u"Y", [](TObject* D, UnicodeString& R) { R += Info(D)->Date(); }},
     {u"dm",
      [](TObject* D, UnicodeString& R) {
          DateMacro<&TKUBFileInfoFormatter::GetFileModificationTime>(D, u"yyyy.MM.dd", R);
@@ -66,14 +74,15 @@ const struct {
      [](TObject* D, UnicodeString& R) {
          DateMacro<&TKUBFileInfoFormatter::GetFileCreationTime>(D, u"yyyy.MM.dd", R);
      }},
-    {u"dn", [](TObject* D, UnicodeString& R) { R = Info(D)->DiskNumber(); }},
+    {u"dn", [](TObject* D, UnicodeString& R) { R += Info(D)->DiskNumber(); }},
     {u"in",
      [](TObject* D, UnicodeString& R) {
          const Integer number = Self(D)->GetFileNumber();
-         R = number < 1 ? UnicodeString() : IntToStrTwoDigits(number);
+         if (number >= 1)
+             R += IntToStrTwoDigits(number);
      }},
-    {u"nl", [](TObject* D, UnicodeString& R) { R = Self(D)->AllowLineBreaks ? u"\r\n" : u""; }},
-    {u"pd", [](TObject* D, UnicodeString& R) { R = Self(D)->GetFileDir(true); }},
+    {u"nl", [](TObject* D, UnicodeString& R) { R += Self(D)->AllowLineBreaks ? u"\r\n" : u""; }},
+    {u"pd", [](TObject* D, UnicodeString& R) { R += Self(D)->GetFileDir(true); }},
     {u"tc",
      [](TObject* D, UnicodeString& R) {
          DateMacro<&TKUBFileInfoFormatter::GetFileCreationTime>(D, u"hh:mm:ss", R);
@@ -82,13 +91,13 @@ const struct {
      [](TObject* D, UnicodeString& R) {
          DateMacro<&TKUBFileInfoFormatter::GetFileModificationTime>(D, u"hh:mm:ss", R);
      }},
-    {u"tn", [](TObject* D, UnicodeString& R) { R = Info(D)->TrackNumber(); }},
-    {u"AlbumGain", [](TObject* D, UnicodeString& R) { R = GainToText(Info(D)->AlbumGain()); }},
-    {u"BPM", [](TObject* D, UnicodeString& R) { R = IntToStr(Info(D)->BPM()); }},
-    {u"Composer", [](TObject* D, UnicodeString& R) { R = Info(D)->Composer(); }},
-    {u"Lyrics", [](TObject* D, UnicodeString& R) { R = Info(D)->Lyrics(); }},
-    {u"Publisher", [](TObject* D, UnicodeString& R) { R = Info(D)->Publisher(); }},
-    {u"TrackGain", [](TObject* D, UnicodeString& R) { R = GainToText(Info(D)->TrackGain()); }},
+    {u"tn", [](TObject* D, UnicodeString& R) { R += Info(D)->TrackNumber(); }},
+    {u"AlbumGain", [](TObject* D, UnicodeString& R) { R += GainToText(Info(D)->AlbumGain()); }},
+    {u"BPM", [](TObject* D, UnicodeString& R) { R += IntToStr(Info(D)->BPM()); }},
+    {u"Composer", [](TObject* D, UnicodeString& R) { R += Info(D)->Composer(); }},
+    {u"Lyrics", [](TObject* D, UnicodeString& R) { R += Info(D)->Lyrics(); }},
+    {u"Publisher", [](TObject* D, UnicodeString& R) { R += Info(D)->Publisher(); }},
+    {u"TrackGain", [](TObject* D, UnicodeString& R) { R += GainToText(Info(D)->TrackGain()); }},
 };
 
 bool FindFile(const UnicodeString& AFileName, TSearchRec& ARec)
@@ -162,7 +171,7 @@ Integer TKUBFileInfoFormatter::GetFileNumber() { return FFileNumber; }
 
 UnicodeString TKUBFileInfoFormatter::GetFileDir(bool ANameOnly)
 {
-    const UnicodeString name = GetFileName();
+    const UnicodeString& name = GetFileName();
     const UnicodeString folder = WideExtractFileDir(name);
     if (!ANameOnly)
         return folder;
@@ -171,7 +180,11 @@ UnicodeString TKUBFileInfoFormatter::GetFileDir(bool ANameOnly)
     return folderName.empty() ? folder : folderName;
 }
 
-UnicodeString TKUBFileInfoFormatter::GetFileName() { return FFileInfo ? FFileInfo->FileName() : UnicodeString(); }
+const UnicodeString& TKUBFileInfoFormatter::GetFileName()
+{
+    static const UnicodeString none;
+    return FFileInfo ? FFileInfo->FileName() : none;
+}
 
 UnicodeString TKUBFileInfoFormatter::GetTitle() { return FFileInfo ? FFileInfo->Title() : UnicodeString(); }
 

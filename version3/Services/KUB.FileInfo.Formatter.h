@@ -39,7 +39,7 @@ public:
     virtual Integer GetFileNumber();
     virtual UnicodeString GetFileDir(bool ANameOnly);
     virtual TDateTime GetFileModificationTime();
-    virtual UnicodeString GetFileName();
+    virtual const UnicodeString& GetFileName();
     virtual UnicodeString GetTitle();
     virtual void BeforeEvaluate() {}
 

@@ -52,20 +52,6 @@ auto WithSpareText(TUse AUse)
     return AUse(spare);
 }
 
-// A macro's text: written straight into an empty text, else through the
-// spare buffer.
-void AppendMacroText(const TNUXFormatStringMacroEvalFunction* AMacro, UnicodeString& AText)
-{
-    if (AText.empty()) {
-        AMacro->WriteText(AText);
-        return;
-    }
-    WithSpareText([&](UnicodeString& AMacroText) {
-        AMacro->WriteText(AMacroText);
-        AText += AMacroText;
-    });
-}
-
 bool IsTrue(const Variant& AValue)
 {
     switch (AValue.VarType()) {
@@ -78,23 +64,32 @@ bool IsTrue(const Variant& AValue)
     }
 }
 
-// The macro a part calls; nullptr for any other part.
+const TClass ConstantClass = TNUXExpressionElementConstant::StaticClass();
+const TClass ConcatenationClass = TNUXFormatStringConcatenateFunction::StaticClass();
+const TClass CallClass = TNUXFormatStringFunction::StaticClass();
+
+TNUXFormatStringPartKind PartKindOf(TNUXExpressionElement* APart)
+{
+    const TClass type = APart->ClassType();
+    if (type == CallClass)
+        return static_cast<TNUXFormatStringFunction*>(APart)->Kind();
+    if (type == ConstantClass)
+        return static_cast<TNUXExpressionElementConstant*>(APart)->Value().StringIf() ? fpkText : fpkValue;
+    return type == ConcatenationClass ? fpkParts : fpkValue;
+}
+
 const TNUXFormatStringMacroEvalFunction* MacroOf(TNUXExpressionElement* APart)
 {
-    if (APart->ClassType() != TNUXFormatStringFunction::StaticClass())
-        return nullptr;
-    TNUXExpressionEvalFunction* entry = static_cast<TNUXFormatStringFunction*>(APart)->EvalFunction();
-    return entry->ClassType() == TNUXFormatStringMacroEvalFunction::StaticClass()
-               ? static_cast<TNUXFormatStringMacroEvalFunction*>(entry)
-               : nullptr;
+    return static_cast<const TNUXFormatStringMacroEvalFunction*>(
+        static_cast<TNUXFormatStringFunction*>(APart)->EvalFunction());
 }
 
 bool PartIsTrue(TNUXExpressionElement* APart)
 {
     // A macro's value is its text: true when not empty.
-    if (const TNUXFormatStringMacroEvalFunction* macro = MacroOf(APart)) {
+    if (PartKindOf(APart) == fpkMacro) {
         return WithSpareText([&](UnicodeString& AText) {
-            macro->WriteText(AText);
+            MacroOf(APart)->AppendText(AText);
             return !AText.empty();
         });
     }
@@ -115,36 +110,39 @@ bool ConditionOf(TNUXExpressionElements* P)
 
 void DoIF(TObject*, TNUXExpressionElements* P, Variant& R) { P->Items(ConditionOf(P) ? 1 : 2)->Evaluate(R); }
 
-// Appends a part's text; macros, literal text and IF's chosen branch skip
-// the variant.
-void AppendPartText(TNUXExpressionElement* APart, UnicodeString& AText)
+void AppendPartsText(TNUXFormatStringConcatenateFunction* AParts, UnicodeString& AText);
+
+// Appends a part's text by its kind; only a part of kind fpkValue goes
+// through a variant.
+void AppendPartText(TNUXExpressionElement* APart, TNUXFormatStringPartKind AKind, UnicodeString& AText)
 {
-    if (APart->ClassType() == TNUXExpressionElementConstant::StaticClass()) {
-        AppendValueText(static_cast<TNUXExpressionElementConstant*>(APart)->Value(), AText);
+    switch (AKind) {
+    case fpkText: AText += *static_cast<TNUXExpressionElementConstant*>(APart)->Value().StringIf(); return;
+    case fpkParts: AppendPartsText(static_cast<TNUXFormatStringConcatenateFunction*>(APart), AText); return;
+    case fpkMacro: MacroOf(APart)->AppendText(AText); return;
+    case fpkIF: {
+        TNUXExpressionElements* P = static_cast<TNUXFormatStringFunction*>(APart)->Params();
+        TNUXExpressionElement* branch = P->Items(ConditionOf(P) ? 1 : 2);
+        AppendPartText(branch, PartKindOf(branch), AText);
         return;
     }
-    if (APart->ClassType() == TNUXFormatStringConcatenateFunction::StaticClass()) {
-        TNUXExpressionElements* parts = static_cast<TNUXFormatStringConcatenateFunction*>(APart)->Parts();
-        for (Integer i = 0; i < parts->Count(); ++i)
-            AppendPartText(parts->Items(i), AText);
-        return;
-    }
-    if (APart->ClassType() == TNUXFormatStringFunction::StaticClass()) {
-        auto* call = static_cast<TNUXFormatStringFunction*>(APart);
-        TNUXExpressionEvalFunction* entry = call->EvalFunction();
-        if (entry->ClassType() == TNUXFormatStringMacroEvalFunction::StaticClass()) {
-            AppendMacroText(static_cast<TNUXFormatStringMacroEvalFunction*>(entry), AText);
-            return;
-        }
-        if (entry->EvalProc() == &DoIF) {
-            TNUXExpressionElements* P = call->Params();
-            AppendPartText(P->Items(ConditionOf(P) ? 1 : 2), AText);
-            return;
-        }
+    case fpkValue: break;
     }
     Variant value;
     APart->Evaluate(value);
     AppendValueText(value, AText);
+}
+
+void AppendPartText(TNUXExpressionElement* APart, UnicodeString& AText)
+{
+    AppendPartText(APart, PartKindOf(APart), AText);
+}
+
+void AppendPartsText(TNUXFormatStringConcatenateFunction* AParts, UnicodeString& AText)
+{
+    TNUXExpressionElements* parts = AParts->Parts();
+    for (Integer i = 0; i < parts->Count(); ++i)
+        AppendPartText(parts->Items(i), AParts->PartKind(i), AText);
 }
 
 UnicodeString TextOf(TNUXExpressionElements* P, Integer AIndex)
@@ -227,9 +225,14 @@ void DoStrPos(TObject*, TNUXExpressionElements* P, Variant& R)
 void TNUXFormatStringConcatenateFunction::Evaluate(Variant& AResult)
 {
     UnicodeString text;
-    for (Integer i = 0; i < FParts.Count(); ++i)
-        AppendPartText(FParts.Items(i), text);
+    AppendPartsText(this, text);
     AResult = std::move(text);
+}
+
+void TNUXFormatStringConcatenateFunction::AddPart(TNUXExpressionElement* APart)
+{
+    FParts.Add(APart);
+    FKinds.push_back(PartKindOf(APart));
 }
 
 void TNUXFormatStringConcatenateFunction::ToString(UnicodeString& AResult) const
@@ -240,6 +243,15 @@ void TNUXFormatStringConcatenateFunction::ToString(UnicodeString& AResult) const
         FParts.Items(i)->ToString(part);
         AResult += part;
     }
+}
+
+TNUXFormatStringFunction::TNUXFormatStringFunction(TNUXExpressionEvalFunction* AEntry,
+                                                   const TNUXFormatString* AOwner)
+    : TNUXExpressionElementFunction(AEntry), FOwner(AOwner),
+      FKind(AEntry->ClassType() == TNUXFormatStringMacroEvalFunction::StaticClass() ? fpkMacro
+            : AEntry->EvalProc() == &DoIF                                          ? fpkIF
+                                                                                    : fpkValue)
+{
 }
 
 void TNUXFormatStringFunction::ToString(UnicodeString& AResult) const
@@ -263,7 +275,7 @@ TNUXFormatStringMacroEvalFunction::TNUXFormatStringMacroEvalFunction(UnicodeStri
 void TNUXFormatStringMacroEvalFunction::Evaluate(TObject* AEvalObject, TNUXExpressionElements*, Variant& AResult)
 {
     UnicodeString text;
-    static_cast<TNUXFormatStringMacroEvalFunction*>(AEvalObject)->WriteText(text);
+    static_cast<TNUXFormatStringMacroEvalFunction*>(AEvalObject)->AppendText(text);
     AResult = std::move(text);
 }
 
@@ -342,7 +354,7 @@ TNUXExpressionElement* TNUXFormatStringCompiler::TakeParts()
         parts[i] = elements->Pop();
     TElementPtr concatenation(New<TNUXFormatStringConcatenateFunction>());
     for (TNUXExpressionElement* part : parts)
-        static_cast<TNUXFormatStringConcatenateFunction*>(concatenation.get())->Parts()->Add(part);
+        static_cast<TNUXFormatStringConcatenateFunction*>(concatenation.get())->AddPart(part);
     return concatenation.release();
 }
 
@@ -395,13 +407,7 @@ void TNUXFormatString::AppendText(UnicodeString& AText)
         AText += FTemplate;
         return;
     }
-    if (tree->ClassType() == TNUXFormatStringConcatenateFunction::StaticClass()) {
-        TNUXExpressionElements* parts = static_cast<TNUXFormatStringConcatenateFunction*>(tree)->Parts();
-        for (Integer i = 0; i < parts->Count(); ++i)
-            AppendPartText(parts->Items(i), AText);
-    } else {
-        AppendPartText(tree, AText);
-    }
+    AppendPartText(tree, AText);
 }
 
 UnicodeString TNUXFormatString::ToString() const

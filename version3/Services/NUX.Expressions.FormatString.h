@@ -8,14 +8,21 @@
 // Templates come from playlist files and settings, so compiling keeps the
 // expression engine's bounds (length and nesting depth); with ShowErrors
 // false a template too deep stops there like any other error.
+#include <vector>
+
 #include "version3/NUX/NUX.Expressions.h"
 
 namespace v3 {
 
 class TNUXFormatString;
 
-// Writes the macro's text for the data it was registered with.
-using TNUXFormatStringMacroProc = void (*)(TObject* AData, UnicodeString& AResult);
+// Appends the macro's text for the data it was registered with.
+using TNUXFormatStringMacroProc = void (*)(TObject* AData, UnicodeString& AText);
+
+// How a part's text is appended, told once when the part is made, so that
+// evaluating does not ask each part for its class again: literal text, the
+// parts of a concatenation, a macro, IF's chosen branch, or the value.
+enum TNUXFormatStringPartKind : Byte { fpkValue, fpkText, fpkParts, fpkMacro, fpkIF };
 
 // The parts of a template with more than one, joined in order.
 class TNUXFormatStringConcatenateFunction : public TNUXExpressionElement {
@@ -27,24 +34,27 @@ public:
     void ToString(UnicodeString& AResult) const override;
     Integer Depth() const override { return FParts.Depth() + 1; }
     TNUXExpressionElements* Parts() { return &FParts; }
+    TNUXFormatStringPartKind PartKind(Integer AIndex) const { return FKinds[size_t(AIndex)]; }
+    void AddPart(TNUXExpressionElement* APart);
 
 private:
     TNUXExpressionElements FParts;
+    std::vector<TNUXFormatStringPartKind> FKinds;
 };
 
 // A call: prints itself with the owner's macro char.
 class TNUXFormatStringFunction : public TNUXExpressionElementFunction {
     DECLARE_CLASS(TNUXFormatStringFunction, TNUXExpressionElementFunction)
 public:
-    TNUXFormatStringFunction(TNUXExpressionEvalFunction* AEntry, const TNUXFormatString* AOwner)
-        : TNUXExpressionElementFunction(AEntry), FOwner(AOwner)
-    {
-    }
+    TNUXFormatStringFunction(TNUXExpressionEvalFunction* AEntry, const TNUXFormatString* AOwner);
     using TNUXExpressionElementFunction::ToString;
     void ToString(UnicodeString& AResult) const override;
+    // fpkMacro, fpkIF or fpkValue.
+    TNUXFormatStringPartKind Kind() const { return FKind; }
 
 private:
     const TNUXFormatString* FOwner;
+    TNUXFormatStringPartKind FKind;
 };
 
 // A value of the record being formatted: no parameters, never folded.
@@ -52,7 +62,7 @@ class TNUXFormatStringMacroEvalFunction : public TNUXExpressionEvalFunction {
     DECLARE_CLASS(TNUXFormatStringMacroEvalFunction, TNUXExpressionEvalFunction)
 public:
     TNUXFormatStringMacroEvalFunction(UnicodeString AName, TNUXFormatStringMacroProc AMacroProc, TObject* AData);
-    void WriteText(UnicodeString& AResult) const { FMacroProc(FData, AResult); }
+    void AppendText(UnicodeString& AText) const { FMacroProc(FData, AText); }
 
 private:
     static void Evaluate(TObject* AEvalObject, TNUXExpressionElements* AParams, Variant& AResult);

@@ -36,11 +36,13 @@ TORVOFileInfoFormatter* Self(TObject* AData) { return static_cast<TORVOFileInfoF
 void MarkMacro(TObject* AData, UnicodeString& AResult)
 {
     const Single mark = Self(AData)->GetMark();
-    AResult = Self(AData)->Options & KUBFormatterReadable ? UnicodeString(size_t(RatingFromFloat(mark)), u'*')
-                                                          : FormatFloat2(mark);
+    if (Self(AData)->Options & KUBFormatterReadable)
+        AResult.append(size_t(RatingFromFloat(mark)), u'*');
+    else
+        AResult += FormatFloat2(mark);
 }
 
-void RatingMacro(TObject* AData, UnicodeString& AResult) { AResult = Self(AData)->GetRatingText(); }
+void RatingMacro(TObject* AData, UnicodeString& AResult) { AResult += Self(AData)->GetRatingText(); }
 
 template <class T>
 struct TFreeLater {
@@ -61,7 +63,7 @@ void TORVOFileInfoFormatter::RegisterMacros()
     RegisterMacro(u"rt", &RatingMacro, this);
 }
 
-UnicodeString TORVOFileInfoFormatter::GetFileName()
+const UnicodeString& TORVOFileInfoFormatter::GetFileName()
 {
     if (!FHasFileName) {
         FFileName = TKUBFileInfoFormatter::GetFileName();

@@ -34,7 +34,7 @@ class TORVOFileInfoFormatter : public TKUBFileInfoFormatter {
 public:
     void BeforeEvaluate() override { FHasFileName = false; }
     // The audio source of the record's name, once per evaluation.
-    UnicodeString GetFileName() override;
+    const UnicodeString& GetFileName() override;
     UnicodeString GetFileExt() override;
     UnicodeString GetFileDir(bool ANameOnly) override;
     // 0 when the file has none.

@@ -1,5 +1,6 @@
 #include "version3/Services/ORVO.Playlists.Formats.M3U.h"
 
+#include "Common/Common.PlaylistText.h"
 #include "platform/rtl/NumberText.h"
 #include "version3/Services/ORVO.Playlists.Types.h"
 
@@ -28,12 +29,8 @@ void TORVOM3UPlaylistReader::ParseText(std::u16string_view AText)
     Cardinal duration = 0;
     UnicodeString title;
     size_t position = 0;
-    while (position < AText.size()) {
-        size_t end = AText.find_first_of(u"\r\n", position);
-        if (end == std::u16string_view::npos)
-            end = AText.size();
-        std::u16string_view line = AText.substr(position, end - position);
-        position = end + 1;
+    std::u16string_view line;
+    while (NextPlaylistLine(AText, position, line)) {
         while (!line.empty() && (line.front() == u' ' || line.front() == u'\t'))
             line.remove_prefix(1);
         if (line.empty() || WideSameText(line, u"#EXTM3U"))

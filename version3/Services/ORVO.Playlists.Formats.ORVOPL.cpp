@@ -1,8 +1,10 @@
 #include "version3/Services/ORVO.Playlists.Formats.ORVOPL.h"
 
 #include <array>
+#include <iterator>
 #include <limits>
 
+#include "Common/Common.PlaylistText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberText.h"
 #include "version3/Services/ORVO.Playlists.Types.h"
@@ -24,24 +26,6 @@ enum TTrackField {
     tfSampleRate, tfBitRate, tfChannels, tfDisk, tfPlaybackIndex, tfCount
 };
 
-// The next line from APosition, which moves past its end (CR, LF or CR LF);
-// false at the end of the text.
-bool NextLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine)
-{
-    if (APosition >= AText.size())
-        return false;
-    size_t end = AText.find_first_of(u"\r\n", APosition);
-    if (end == std::u16string_view::npos)
-        end = AText.size();
-    ALine = AText.substr(APosition, end - APosition);
-    APosition = end;
-    if (APosition < AText.size() && AText[APosition] == u'\r')
-        ++APosition;
-    if (APosition < AText.size() && AText[APosition] == u'\n')
-        ++APosition;
-    return true;
-}
-
 // A decimal field kept within T's range; anything else gives 0.
 template <class T>
 T NumberField(std::u16string_view AText)
@@ -54,28 +38,35 @@ T NumberField(std::u16string_view AText)
     return T(value);
 }
 
-// AText with every character of AChars as AReplacement, appended to ALine.
-void AppendEscaped(UnicodeString& ALine, std::u16string_view AText, std::u16string_view AChars,
-                   char16_t AReplacement)
+// AText with every line break, and with ABars every "|", as AReplacement,
+// appended to ALine.
+void AppendEscaped(UnicodeString& ALine, std::u16string_view AText, bool ABars, char16_t AReplacement)
 {
     const size_t start = ALine.size();
     ALine.append(AText);
-    for (size_t i = start; i < ALine.size(); ++i)
-        if (AChars.find(ALine[i]) != std::u16string_view::npos)
-            ALine[i] = AReplacement;
+    ReplacePlaylistBreaks(std::span(ALine).subspan(start), ABars, AReplacement);
 }
 
 // A text field of a track: what would end the line or the field becomes "_".
 void AppendField(UnicodeString& ALine, std::u16string_view AText)
 {
     ALine += u'|';
-    AppendEscaped(ALine, AText, u"\r\n|", u'_');
+    AppendEscaped(ALine, AText, true, u'_');
 }
 
+// The decimal digits written where they go, without a text of their own.
 void AppendField(UnicodeString& ALine, Int64 AValue)
 {
+    char16_t digits[24];
+    char16_t* first = std::end(digits);
+    UInt64 rest = AValue < 0 ? 0 - UInt64(AValue) : UInt64(AValue);
+    do
+        *--first = char16_t(u'0' + rest % 10);
+    while ((rest /= 10) != 0);
+    if (AValue < 0)
+        *--first = u'-';
     ALine += u'|';
-    ALine += IntToStr(AValue);
+    ALine.append(first, size_t(std::end(digits) - first));
 }
 
 } // namespace
@@ -100,7 +91,9 @@ void TORVOModernPlaylistFormatReader::ParseText(std::u16string_view AText)
 {
     size_t position = 0;
     std::u16string_view line;
-    while (NextLine(AText, position, line) && !line.empty()) {
+    // A track's fields come with its line, from the one walk over the text.
+    std::array<std::u16string_view, tfCount> fields;
+    while (NextPlaylistLine(AText, position, line, fields) && !line.empty()) {
         const size_t colon = line.find(u':');
         if (colon == 0 || colon == std::u16string_view::npos)
             continue;
@@ -109,7 +102,9 @@ void TORVOModernPlaylistFormatReader::ParseText(std::u16string_view AText)
         if (WideSameText(key, u"#Track")) {
             if (ReadContent && !value.empty())
                 try {
-                    ParseTrack(value);
+                    // The key has no "|": the first field starts with it.
+                    fields[tfSwitch].remove_prefix(colon + 1);
+                    ParseTrack(fields);
                 } catch (const Exception&) {
                     // A line that cannot become an item is skipped.
                 }
@@ -127,40 +122,31 @@ void TORVOModernPlaylistFormatReader::ParseText(std::u16string_view AText)
     }
 }
 
-void TORVOModernPlaylistFormatReader::ParseTrack(std::u16string_view AValue)
+void TORVOModernPlaylistFormatReader::ParseTrack(std::span<const std::u16string_view> AFields)
 {
-    std::array<std::u16string_view, tfCount> fields{};
-    size_t start = 0;
-    for (size_t i = 0; i < fields.size() && start <= AValue.size(); ++i) {
-        size_t end = AValue.find(u'|', start);
-        if (end == std::u16string_view::npos)
-            end = AValue.size();
-        fields[i] = AValue.substr(start, end - start);
-        start = end + 1;
-    }
     if (!ReadFileInfo) {
-        DoItem(ExpandFileName(UnicodeString(fields[tfFileName])), nullptr, -1);
+        DoItem(ExpandFileName(UnicodeString(AFields[tfFileName])), nullptr, -1);
         return;
     }
     auto* item = new TORVOPlaylistCustomItem();
     TComPtr<IKUBFileInfo> keeper(New<TKUBFileInfoKeeper>(item));
-    item->SetFlag(pifSwitch, fields[tfSwitch] != u"0");
-    item->SetFileName(ExpandFileName(UnicodeString(fields[tfFileName])));
-    item->SetArtist(UnicodeString(fields[tfArtist]));
-    item->SetAlbum(UnicodeString(fields[tfAlbum]));
-    item->SetGenre(UnicodeString(fields[tfGenre]));
-    item->SetTitle(UnicodeString(fields[tfTitle]));
-    item->SetTrack(UnicodeString(fields[tfTrack]));
-    item->SetDate(UnicodeString(fields[tfDate]));
-    item->SetDisk(UnicodeString(fields[tfDisk]));
-    item->StreamInfo.Duration = NumberField<Cardinal>(fields[tfDuration]);
-    item->SetFileSize(NumberField<Int64>(fields[tfFileSize]));
+    item->SetFlag(pifSwitch, AFields[tfSwitch] != u"0");
+    item->SetFileName(ExpandFileName(UnicodeString(AFields[tfFileName])));
+    item->SetArtist(UnicodeString(AFields[tfArtist]));
+    item->SetAlbum(UnicodeString(AFields[tfAlbum]));
+    item->SetGenre(UnicodeString(AFields[tfGenre]));
+    item->SetTitle(UnicodeString(AFields[tfTitle]));
+    item->SetTrack(UnicodeString(AFields[tfTrack]));
+    item->SetDate(UnicodeString(AFields[tfDate]));
+    item->SetDisk(UnicodeString(AFields[tfDisk]));
+    item->StreamInfo.Duration = NumberField<Cardinal>(AFields[tfDuration]);
+    item->SetFileSize(NumberField<Int64>(AFields[tfFileSize]));
     item->StreamInfo.Size = item->FileSize();
-    item->StreamInfo.SampleRate = NumberField<Cardinal>(fields[tfSampleRate]);
-    item->StreamInfo.BitRate = NumberField<Cardinal>(fields[tfBitRate]);
-    item->StreamInfo.Channels = NumberField<Cardinal>(fields[tfChannels]);
+    item->StreamInfo.SampleRate = NumberField<Cardinal>(AFields[tfSampleRate]);
+    item->StreamInfo.BitRate = NumberField<Cardinal>(AFields[tfBitRate]);
+    item->StreamInfo.Channels = NumberField<Cardinal>(AFields[tfChannels]);
     Int64 index = 0;
-    const bool hasIndex = TryParsePlaylistInteger(fields[tfPlaybackIndex], index) &&
+    const bool hasIndex = TryParsePlaylistInteger(AFields[tfPlaybackIndex], index) &&
                           index >= std::numeric_limits<Integer>::min() && index <= std::numeric_limits<Integer>::max();
     DoItem(item->FileName(), keeper.Get(), hasIndex ? Integer(index) : FItemCount);
     ++FItemCount;
@@ -185,14 +171,14 @@ void TORVOModernPlaylistFormatWriter::WriteCustomData(Integer AIndex, const Unic
     if (AIndex < 0 || AIndex >= PlaylistCustomDataCount)
         return;
     UnicodeString line = UnicodeString(HeaderKeys[size_t(AIndex)]) + u":";
-    AppendEscaped(line, AValue, u"\r\n", u' ');
+    AppendEscaped(line, AValue, false, u' ');
     WriteLine(line);
 }
 
 void TORVOModernPlaylistFormatWriter::WriteGroup(const UnicodeString& AName, bool AExpanded)
 {
     UnicodeString line = u"#Group:";
-    AppendEscaped(line, AName, u"\r\n", u'_');
+    AppendEscaped(line, AName, false, u'_');
     WriteLine(line + (AExpanded ? u"|1" : u"|0"));
 }
 

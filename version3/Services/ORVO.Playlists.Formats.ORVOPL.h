@@ -6,6 +6,8 @@
 // never written: line breaks of header values become blanks, and line breaks
 // and "|" of group names and track texts become "_" ("|" of a group name is
 // kept: its flag follows the last one).
+#include <span>
+
 #include "version3/Services/ORVO.Playlists.Formats.h"
 
 namespace v3 {
@@ -24,7 +26,8 @@ public:
     void ParseText(std::u16string_view AText) override;
 
 private:
-    void ParseTrack(std::u16string_view AValue);
+    // The fields of a "#Track" value, in file order.
+    void ParseTrack(std::span<const std::u16string_view> AFields);
     void ParseCustomData(std::u16string_view AKey, std::u16string_view AValue);
 
     Integer FItemCount = 0;    // items read with their information

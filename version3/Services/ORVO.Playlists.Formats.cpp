@@ -1,10 +1,13 @@
 #include "version3/Services/ORVO.Playlists.Formats.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <memory>
 
 #include "Common/Common.FileStat.h"
+#include "Common/Common.PlaylistText.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
@@ -46,7 +49,7 @@ bool TryParsePlaylistInteger(std::u16string_view AText, Int64& AValue)
 
 UnicodeString PlaylistSingleLine(UnicodeString AText)
 {
-    std::replace_if(AText.begin(), AText.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    ReplacePlaylistBreaks(AText, false, u' ');
     return AText;
 }
 
@@ -151,8 +154,7 @@ UnicodeString& TORVOCustomPlaylistFormatWriter::BeginLine()
 
 void TORVOCustomPlaylistFormatWriter::EndSingleLine()
 {
-    std::replace_if(FText.begin() + std::ptrdiff_t(FLineStart), FText.end(),
-                    [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    ReplacePlaylistBreaks(std::span(FText).subspan(FLineStart), false, u' ');
     FText.append(u"\r\n");
 }
 
@@ -168,10 +170,13 @@ AnsiString TORVOCustomPlaylistFormatWriter::GetBytes()
         bytes[0] = '\xFF';
         bytes[1] = '\xFE';
         char* out = bytes.data() + 2;
-        for (char16_t c : FText) {
-            *out++ = char(c & 0xFF);
-            *out++ = char(c >> 8);
-        }
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(out, FText.data(), FText.size() * 2);
+        else
+            for (char16_t c : FText) {
+                *out++ = char(c & 0xFF);
+                *out++ = char(c >> 8);
+            }
         return bytes;
     }
     case teUTF8:

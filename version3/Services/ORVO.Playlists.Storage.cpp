@@ -1,7 +1,8 @@
 #include "version3/Services/ORVO.Playlists.Storage.h"
 
-#include <unordered_map>
+#include <vector>
 
+#include "Common/Common.SameUnits.h"
 #include "platform/classes/Threads.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.FileUtils.h"
@@ -38,6 +39,20 @@ UnicodeString FolderOf(const TORVOPlaylistItem* AItem)
         name = FileManagerInstance()->GetAudioSourcePath(name);
     return WideExtractFilePath(name);
 }
+// Group names match ignoring case; most that match are the same text.
+bool SameGroupName(const UnicodeString& AName, const UnicodeString& AKey)
+{
+    return SameUnits(AName, AKey) || WideSameText(AName, AKey);
+}
+
+// The format holds "%in" (in any case), the item's place in the list.
+bool HoldsItemNumber(std::u16string_view AFormat)
+{
+    for (size_t at = AFormat.find(u'%'); at != std::u16string_view::npos; at = AFormat.find(u'%', at + 1))
+        if (AFormat.size() - at >= 3 && (AFormat[at + 1] | 0x20) == u'i' && (AFormat[at + 2] | 0x20) == u'n')
+            return true;
+    return false;
+}
 } // namespace
 
 Cardinal ORVOPlaylistGroupKeyOf(const UnicodeString& AName)
@@ -62,6 +77,7 @@ void TORVOPlaylistItem::DoChanged()
     if (GetCurrentThreadId() != MainThreadID())
         throw Exception(UnicodeString(ClassName()) + u": Synchronization Error");
     FlushFormattingCache();
+    FHasGroupKey = false;
     FStorage->AddState(pssRegroupNeeded);
     FStorage->Changed(pscTrackInfo);
 }
@@ -353,8 +369,9 @@ void TORVOPlaylistGroup::SetSwitched(bool AValue)
 
 void TORVOPlaylistGroup::DetachItems()
 {
-    for (Integer i = FItems->Count() - 1; i >= 0; --i)
-        FItems->GetItem(i)->SetGroup(nullptr);
+    for (Integer i = 0; i < FItems->Count(); ++i)
+        FItems->GetItem(i)->FGroup = nullptr;
+    FItems->Clear();
 }
 
 TORVOPlaylistGroup* TORVOPlaylistGroups::GetItem(Integer AIndex) const
@@ -379,10 +396,15 @@ TORVOPlaylistGroup* TORVOPlaylistGroups::Find(const UnicodeString& AName, Cardin
     return nullptr;
 }
 
-void TORVOPlaylistGroups::Clear()
+void TORVOPlaylistGroups::DetachItems()
 {
     for (Integer i = 0; i < Count(); ++i)
         GetItem(i)->DetachItems();
+}
+
+void TORVOPlaylistGroups::Clear()
+{
+    DetachItems();
     TNUXObjectList::Clear();
     ValidateState();
 }
@@ -411,23 +433,26 @@ void TORVOPlaylistGroups::ValidateState()
             Delete(i);
     // Each group's first member is found in one pass over the playlist, not
     // by a search of the playlist per group.
-    std::unordered_map<const TORVOPlaylistItem*, TORVOPlaylistGroup*> firsts;
-    firsts.reserve(size_t(Count()));
-    for (Integer i = 0; i < Count(); ++i) {
+    for (Integer i = 0; i < Count(); ++i)
         GetItem(i)->FSortPosition = -1;
-        firsts.emplace(GetItem(i)->Items()->First(), GetItem(i));
-    }
     TORVOPlaylistItems* items = FStorage->Items();
-    for (Integer i = 0, found = 0; i < items->Count() && found < Count(); ++i)
-        if (const auto first = firsts.find(items->GetItem(i)); first != firsts.end()) {
-            first->second->FSortPosition = i;
+    for (Integer i = 0, found = 0; i < items->Count() && found < Count(); ++i) {
+        TORVOPlaylistItem* item = items->GetItem(i);
+        if (TORVOPlaylistGroup* group = item->Group(); group && group->Items()->First() == item) {
+            group->FSortPosition = i;
             ++found;
         }
-    Sort([](void* A, void* B) {
-        const Integer a = static_cast<TORVOPlaylistGroup*>(A)->FSortPosition;
-        const Integer b = static_cast<TORVOPlaylistGroup*>(B)->FSortPosition;
-        return a < b ? -1 : a > b ? 1 : 0;
-    });
+    }
+    // Groups made in playlist order are in order already.
+    bool ordered = true;
+    for (Integer i = 1; i < Count() && ordered; ++i)
+        ordered = GetItem(i - 1)->FSortPosition < GetItem(i)->FSortPosition;
+    if (!ordered)
+        Sort([](void* A, void* B) {
+            const Integer a = static_cast<TORVOPlaylistGroup*>(A)->FSortPosition;
+            const Integer b = static_cast<TORVOPlaylistGroup*>(B)->FSortPosition;
+            return a < b ? -1 : a > b ? 1 : 0;
+        });
 }
 
 // --- Playlist -------------------------------------------------------------------------------
@@ -448,25 +473,47 @@ TORVOCustomPlaylistStorage::~TORVOCustomPlaylistStorage()
 
 void TORVOCustomPlaylistStorage::Regroup()
 {
+    const UnicodeString format = Settings()->GetEffectiveGroupFormatLine();
+    if (!SameUnits(format, FGroupKeysFormat)) {
+        for (Integer i = 0; i < FItems->Count(); ++i)
+            FItems->GetItem(i)->FHasGroupKey = false;
+        FGroupKeysFormat = format;
+        FKeepGroupKeys = !HoldsItemNumber(format);
+    }
     if (Settings()->GetEffectiveGroupingFlag(psfMergeGroups))
-        RegroupMerging();
+        RegroupMerging(format);
     else
-        RegroupSequential();
+        RegroupSequential(format);
+}
+
+void TORVOCustomPlaylistStorage::MakeGroupKey(TORVOPlaylistItem* AItem, const UnicodeString& AFormat)
+{
+    if (AItem->FHasGroupKey)
+        return;
+    AItem->FGroupKey = FormatItem(AFormat, AItem, LineDisplayOptions);
+    AItem->FGroupKeyHash = ORVOPlaylistGroupKeyOf(AItem->FGroupKey);
+    AItem->FHasGroupKey = FKeepGroupKeys;
 }
 
 // Runs of equal keys (ignoring case) form groups: equal keys apart from
 // each other form groups of their own.
-void TORVOCustomPlaylistStorage::RegroupSequential()
+void TORVOCustomPlaylistStorage::RegroupSequential(const UnicodeString& AFormat)
 {
-    const UnicodeString format = Settings()->GetEffectiveGroupFormatLine();
+    // Every item joins a new group: the old ones let all go at once, and
+    // lend their expansion to a new group of the same name.
+    std::vector<TORVOPlaylistGroup*> previousGroups(size_t(FItems->Count()));
+    for (Integer i = 0; i < FItems->Count(); ++i)
+        previousGroups[size_t(i)] = FItems->GetItem(i)->Group();
+    FGroups->DetachItems();
     TORVOPlaylistGroup* current = nullptr;
     for (Integer i = 0; i < FItems->Count(); ++i) {
         TORVOPlaylistItem* item = FItems->GetItem(i);
-        const UnicodeString key = FormatItem(format, item, LineDisplayOptions);
-        if (!current || !WideSameText(current->Name, key)) {
-            TORVOPlaylistGroup* previous = item->Group();
-            current = FGroups->Add(key, ORVOPlaylistGroupKeyOf(key));
-            if (previous && WideSameText(previous->Name, key))
+        MakeGroupKey(item, AFormat);
+        const UnicodeString& key = item->FGroupKey;
+        if (!current || !SameGroupName(current->Name, key)) {
+            TORVOPlaylistGroup* previous = previousGroups[size_t(i)];
+            current = FGroups->Add(key, item->FGroupKeyHash);
+            if (previous && SameGroupName(previous->Name, key))
                 current->FExpanded = previous->Expanded();
         }
         item->SetGroup(current);
@@ -475,14 +522,14 @@ void TORVOCustomPlaylistStorage::RegroupSequential()
 }
 
 // All items of a key gather in one group, and the items follow the groups.
-void TORVOCustomPlaylistStorage::RegroupMerging()
+void TORVOCustomPlaylistStorage::RegroupMerging(const UnicodeString& AFormat)
 {
-    const UnicodeString format = Settings()->GetEffectiveGroupFormatLine();
+    FGroups->DetachItems();
     for (Integer i = 0; i < FItems->Count(); ++i) {
         TORVOPlaylistItem* item = FItems->GetItem(i);
-        item->SetGroup(nullptr);
-        const UnicodeString key = FormatItem(format, item, LineDisplayOptions);
-        const Cardinal hash = ORVOPlaylistGroupKeyOf(key);
+        MakeGroupKey(item, AFormat);
+        const UnicodeString& key = item->FGroupKey;
+        const Cardinal hash = item->FGroupKeyHash;
         TORVOPlaylistGroup* group = FGroups->Find(key, hash);
         item->SetGroup(group ? group : FGroups->Add(key, hash));
     }

@@ -79,6 +79,7 @@ protected:
 
 private:
     friend class TORVOPlaylistGroup;
+    friend class TORVOCustomPlaylistStorage;
     void SetSelectedValue(bool AValue);
     void ReadMark();
 
@@ -88,6 +89,11 @@ private:
     Single FMark = -1; // -1: not read yet
     bool FMarkSetByUser = false;
     UnicodeString FLine1, FLine2;
+    // The group key the last regrouping made and its hash, until the item
+    // changes.
+    UnicodeString FGroupKey;
+    Cardinal FGroupKeyHash = 0;
+    bool FHasGroupKey = false;
 };
 
 // The playlist's own list owns its items, a group's does not; OnChanged is
@@ -143,7 +149,7 @@ public:
     bool IsAllSwitched() const { return GetSwitchState() == pssChecked; }
     void SetSwitched(bool AValue);
     void ToggleSwitch() { SetSwitched(!IsAllSwitched()); }
-    // Every member leaves, the last first.
+    // Every member leaves at once.
     void DetachItems();
 
     // An object the view attaches; freed with the group.
@@ -174,6 +180,8 @@ public:
     // The first group of the key whose name equals AName ignoring case.
     TORVOPlaylistGroup* Find(const UnicodeString& AName, Cardinal AKey) const;
     void Clear() override;
+    // Every group lets its members go; the groups stay.
+    void DetachItems();
     void CollapseExpandAll(bool AExpanded);
     void ResetInfo();
     // Frees the groups without members and orders the others by their first
@@ -224,11 +232,17 @@ protected:
     virtual void ItemListChanged() {}
 
 private:
-    void RegroupSequential();
-    void RegroupMerging();
+    void RegroupSequential(const UnicodeString& AFormat);
+    void RegroupMerging(const UnicodeString& AFormat);
+    // An item's key is made once and kept until the item or the group format
+    // changes (a reordering keeps them), unless the format holds the item's
+    // number. The item holds the key and its hash.
+    void MakeGroupKey(TORVOPlaylistItem* AItem, const UnicodeString& AFormat);
 
     TORVOPlaylistItems* FItems;
     TORVOPlaylistGroups* FGroups;
+    UnicodeString FGroupKeysFormat; // the format the kept keys come from
+    bool FKeepGroupKeys = false;
 };
 
 } // namespace v3

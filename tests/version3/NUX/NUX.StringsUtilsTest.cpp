@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/classes/Stream.h"
+#include "platform/os/Locale.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 
 namespace v3 {
@@ -30,6 +31,28 @@ TEST_F(V3NUXStringsUtilsTest, Search)
     EXPECT_TRUE(AnsiPosInBuffer("ID3", "xxID3", 5, 1, offset));
     EXPECT_EQ(offset, 2);
     EXPECT_FALSE(AnsiPosInBuffer("ID3", "xxID3", 5, 3, offset)) << "fewer bytes left than the pattern";
+}
+
+// Same text ignoring case is the locale comparison's equality, also where
+// ASCII is decided without it.
+TEST_F(V3NUXStringsUtilsTest, SameTextIsTheLocaleComparisonsEquality)
+{
+    auto localeSame = [](std::u16string_view A, std::u16string_view B) {
+        return A.size() == B.size() && LocaleCompare(A, B, true) == 0;
+    };
+    for (char16_t a = 0; a < 0x80; ++a)
+        for (char16_t b = 0; b < 0x80; ++b) {
+            const char16_t first[] = {u'x', a, 0}, second[] = {u'X', b, 0};
+            EXPECT_EQ(WideSameText(first, second), localeSame(first, second)) << int(a) << " " << int(b);
+        }
+    const std::u16string_view pairs[][2] = {
+        {u"Artist/Été", u"ARTIST/éTÉ"}, {u"é", u"éx"}, {u"abé", u"aBÈ"},
+        {u"éa", u"Éb"},                          {u"a@", u"A`"},          {u"[x]", u"{X}"},
+    };
+    for (const auto& pair : pairs)
+        EXPECT_EQ(WideSameText(pair[0], pair[1]), localeSame(pair[0], pair[1])) << StringToUtf8(pair[0]);
+    EXPECT_TRUE(WideSameText(u"Artist/Été", u"ARTIST/éTÉ"));
+    EXPECT_FALSE(WideSameText(u"a@", u"A`"));
 }
 
 TEST_F(V3NUXStringsUtilsTest, Editing)

@@ -27,11 +27,11 @@ public:
 private:
     static void Artist(TObject* AData, UnicodeString& AResult)
     {
-        AResult = static_cast<TTestFormatString*>(AData)->FArtist;
+        AResult += static_cast<TTestFormatString*>(AData)->FArtist;
     }
     static void Title(TObject* AData, UnicodeString& AResult)
     {
-        AResult = static_cast<TTestFormatString*>(AData)->FTitle;
+        AResult += static_cast<TTestFormatString*>(AData)->FTitle;
     }
 };
 
@@ -92,7 +92,6 @@ void NestedTemplate(TObject*, UnicodeString& AResult)
 {
     TFormatPtr inner = NewFormat();
     inner->Compile(u"<%R|%T>");
-    AResult.clear();
     inner->AppendText(AResult);
 }
 

@@ -139,6 +139,34 @@ TEST_F(V3PlaylistStorageTest, GroupingBySequenceAndByMerging)
     EXPECT_FALSE(Playlist->Items()->GetItem(0)->IsFirstInGroup());
 }
 
+// Keys are kept from one grouping to the next: a changed item, a changed
+// format and a key with the item's number are made again.
+TEST_F(V3PlaylistStorageTest, GroupKeysFollowTheItemsAndTheFormat)
+{
+    for (const char16_t* album : {u"A", u"B", u"A"})
+        Playlist->AddItem(album);
+    Playlist->Regroup();
+    EXPECT_EQ(Groups(), u"A:1 B:1 A:1");
+    Playlist->Items()->GetItem(1)->SetAlbum(u"a");
+    Playlist->Regroup();
+    EXPECT_EQ(Groups(), u"A:3");
+    EXPECT_EQ(Playlist->Groups()->GetItem(0)->Key, ORVOPlaylistGroupKeyOf(u"A"));
+    Playlist->Items()->Move(0, 2);
+    Playlist->Regroup();
+    EXPECT_EQ(Groups(), u"a:3");
+    EXPECT_EQ(Playlist->Groups()->GetItem(0)->Key, ORVOPlaylistGroupKeyOf(u"a"));
+
+    Playlist->Settings()->GroupFormatLine = u"%T";
+    Playlist->Regroup();
+    EXPECT_EQ(Groups(), u"Song on B:1 Song on A:2");
+    Playlist->Settings()->GroupFormatLine = u"%IN";
+    Playlist->Regroup();
+    EXPECT_EQ(Groups(), u"01:1 02:1 03:1");
+    Playlist->Items()->Move(0, 2);
+    Playlist->Regroup();
+    EXPECT_EQ(Groups(), u"01:1 02:1 03:1") << "the number follows the place";
+}
+
 TEST_F(V3PlaylistStorageTest, GroupKeysHashTheFirst64CharactersUpperCased)
 {
     const UnicodeString long1 = UnicodeString(64, u'x') + u"one";
