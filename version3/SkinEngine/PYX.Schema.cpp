@@ -29,11 +29,6 @@ UnicodeString ValueOf(TNUXXMLNode* ANode)
 {
     return ANode->Attributes()->GetValue(SValue);
 }
-
-// Ignoring case, as declared properties are found.
-struct TNameLess {
-    bool operator()(const UnicodeString& A, const UnicodeString& B) const { return WideCompare(A, B, true) < 0; }
-};
 } // namespace
 
 TPYXSchema::TPYXSchema(TPYXSkinResources* AResources) : FResources(AResources) {}
@@ -53,15 +48,23 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
     Integer count;
     if (ANode->Count() == 0 || !TRTTIHelper::GetPropList(AObject, properties, count))
         return;
-    std::map<UnicodeString, TNUXXMLNode*, TNameLess> children;
-    for (Integer i = 0; i < ANode->Count(); ++i)
-        children.emplace(ANode->Nodes(i)->Attributes()->GetValue("name"), ANode->Nodes(i));
-    for (const TPropInfo* property : properties) {
-        if (IsPropertyExcluded(property))
+    // A node has a few children and its object many properties: each child
+    // finds its property through the class's name index (case ignored), the
+    // first child of a name counts, and they load in declaration order.
+    std::vector<std::pair<size_t, TNUXXMLNode*>> found; // declaration index, node
+    for (Integer i = 0; i < ANode->Count(); ++i) {
+        TNUXXMLNode* child = ANode->Nodes(i);
+        const TPropInfo* property = GetPropInfo(AObject, child->Attributes()->GetValue("name"));
+        const auto declared = std::find(properties.begin(), properties.end(), property);
+        if (!property || declared == properties.end() || IsPropertyExcluded(property))
             continue;
-        if (auto it = children.find(UnicodeString(property->Name)); it != children.end())
-            LoadObjectProperty(AObject, it->second, property);
+        const size_t index = size_t(declared - properties.begin());
+        if (std::none_of(found.begin(), found.end(), [&](const auto& AFound) { return AFound.first == index; }))
+            found.emplace_back(index, child);
     }
+    std::ranges::stable_sort(found, {}, &std::pair<size_t, TNUXXMLNode*>::first);
+    for (const auto& [index, child] : found)
+        LoadObjectProperty(AObject, child, properties[index]);
 }
 
 void TPYXSchema::LoadObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const TPropInfo* AProperty)

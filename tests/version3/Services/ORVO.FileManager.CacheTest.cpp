@@ -72,6 +72,39 @@ TEST_F(V3FileInfoCacheTest, AChangedFileDropsItsItem)
     EXPECT_EQ(cache->Count(), 0);
 }
 
+// Items of one name answer oldest first: a stale one or one trimmed away
+// leaves the next of its name answering, the last takes the name with it.
+TEST_F(V3FileInfoCacheTest, ItemsOfOneNameAnswerOldestFirst)
+{
+    TTestFolder folder("v3-cache");
+    TOwned<TORVOFileInfoCache> cache(New<TORVOFileInfoCache>());
+    const std::string a = folder.Native("a.mp3"), b = folder.Native("b.mp3");
+    std::ofstream(a) << "x";
+    std::ofstream(b) << "x";
+    const auto add = [&](const std::string& AName, const UnicodeString& ATitle) {
+        TORVOFileFindData data;
+        cache->Add(Utf8ToString(AName), InfoTitled(ATitle).Get(), data);
+    };
+    add(a, u"A1");
+    add(b, u"B");
+    add(a, u"A2");
+    EXPECT_EQ(FoundTitle(*cache, Utf8ToString(a)), u"A1");
+    std::ofstream(a, std::ios::app) << "longer";
+    add(a, u"A3");
+    EXPECT_EQ(FoundTitle(*cache, Utf8ToString(a)), u"(none)"); // A1 goes
+    EXPECT_EQ(FoundTitle(*cache, Utf8ToString(a)), u"(none)"); // A2 goes
+    EXPECT_EQ(FoundTitle(*cache, Utf8ToString(a)), u"A3");
+    EXPECT_EQ(cache->Count(), 2);
+
+    add(a, u"A4");
+    cache->SetCapacity(1); // B and A3 go, oldest first
+    EXPECT_EQ(FoundTitle(*cache, Utf8ToString(b)), u"(none)");
+    EXPECT_EQ(FoundTitle(*cache, Utf8ToString(a)), u"A4");
+    add(b, u"B2");
+    EXPECT_EQ(FoundTitle(*cache, Utf8ToString(a)), u"(none)");
+    EXPECT_EQ(FoundTitle(*cache, Utf8ToString(b)), u"B2");
+}
+
 // The expiry timer belongs to the main thread: a worker's Add enables it
 // through the main thread's queue.
 TEST_F(V3FileInfoCacheTest, AWorkersAddEnablesTheTimerOnTheMainThread)

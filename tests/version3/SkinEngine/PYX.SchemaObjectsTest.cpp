@@ -72,6 +72,19 @@ class TPYXLayoutSchemaTestItem : public TPersistent {
     DECLARE_CLASS(TPYXLayoutSchemaTestItem, TPersistent)
 };
 
+// Its setters note the order they are called in.
+class TPYXSchemaTestOrdered : public TPersistent {
+    DECLARE_CLASS(TPYXSchemaTestOrdered, TPersistent)
+public:
+    UnicodeString First() const { return {}; }
+    UnicodeString Second() const { return {}; }
+    UnicodeString Third() const { return {}; }
+    void SetFirst(const UnicodeString& AValue) { Log += u"First=" + AValue + u";"; }
+    void SetSecond(const UnicodeString& AValue) { Log += u"Second=" + AValue + u";"; }
+    void SetThird(const UnicodeString& AValue) { Log += u"Third=" + AValue + u";"; }
+    UnicodeString Log;
+};
+
 } // namespace v3
 
 IMPLEMENT_CLASS(TPYXSchemaTestInner, [](TClassBuilder<TPYXSchemaTestInner>& c) {
@@ -101,6 +114,11 @@ IMPLEMENT_CLASS(TPYXSchemaTestControl, [](TClassBuilder<TPYXSchemaTestControl>& 
     c.Property(u"OnChange", &TPYXSchemaTestControl::FOnChange);
 })
 IMPLEMENT_CLASS(TPYXLayoutSchemaTestItem)
+IMPLEMENT_CLASS(TPYXSchemaTestOrdered, [](TClassBuilder<TPYXSchemaTestOrdered>& c) {
+    c.Property(u"First", &TPYXSchemaTestOrdered::First, &TPYXSchemaTestOrdered::SetFirst);
+    c.Property(u"Second", &TPYXSchemaTestOrdered::Second, &TPYXSchemaTestOrdered::SetSecond);
+    c.Property(u"Third", &TPYXSchemaTestOrdered::Third, &TPYXSchemaTestOrdered::SetThird);
+})
 
 namespace {
 
@@ -311,6 +329,18 @@ TEST_F(PYXSchemaObjectsTest, ChildrenMatchPropertiesIgnoringCaseAndTheFirstOfANa
     EXPECT_EQ(Control.FCaption, u"first");
     EXPECT_EQ(Control.FBounds, (TRect{5, 6, 0, 0}));
     EXPECT_EQ(Control.FCount, 9) << "a property without a child keeps its value";
+}
+
+TEST_F(PYXSchemaObjectsTest, PropertiesLoadInDeclarationOrderWhateverTheChildrenOrder)
+{
+    TNUXXMLNode* properties = Root->Add("properties");
+    SchemaAddProperty(properties, u"third", u"3");
+    SchemaAddProperty(properties, u"First", u"1");
+    SchemaAddProperty(properties, u"Third", u"again");
+    SchemaAddProperty(properties, u"Second", u"2");
+    TPYXSchemaTestOrdered ordered;
+    Schema.LoadObject(&ordered, Root.get());
+    EXPECT_EQ(ordered.Log, u"First=1;Second=2;Third=3;");
 }
 
 TEST_F(PYXSchemaObjectsTest, ExcludedPropertiesAreNeitherWrittenNorRead)
