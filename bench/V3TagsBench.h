@@ -9,8 +9,8 @@
 #include <random>
 
 #include "bench/MediaBench.h"
-#include "version3/Services/KUB.Images.h"
-#include "version3/Services/QEM.Core.h"
+#include "version3/Services/Tags/KUB.Images.h"
+#include "version3/Services/Tags/QEM.Core.h"
 
 class TV3BenchFolder {
 public:

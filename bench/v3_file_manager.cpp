@@ -14,11 +14,11 @@
 #include "bench/BestTime.h"
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.Threading.h"
-#include "version3/Services/ORVO.Core.Adapters.Images.h"
-#include "version3/Services/ORVO.Core.Messages.h"
-#include "version3/Services/ORVO.FileManager.h"
-#include "version3/Services/ORVO.TagLibraryService.h"
-#include "version3/Services/QEM.Core.h"
+#include "version3/Services/Core/ORVO.Core.Adapters.Images.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
+#include "version3/Services/Files/ORVO.FileManager.h"
+#include "version3/Services/Tags/ORVO.TagLibraryService.h"
+#include "version3/Services/Tags/QEM.Core.h"
 
 namespace {
 

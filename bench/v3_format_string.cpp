@@ -13,7 +13,7 @@
 #include "platform/rtl/NumberText.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
-#include "version3/Services/KUB.FileInfo.Formatter.h"
+#include "version3/Services/Files/KUB.FileInfo.Formatter.h"
 
 using namespace v3;
 

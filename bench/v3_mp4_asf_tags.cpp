@@ -3,8 +3,8 @@
 // cover and of a WMA, and a title edit of a 20 MB M4A that fits into its
 // 'free' space; each beside TagLib doing the same in the same run.
 #include "bench/V3TagsBench.h"
-#include "version3/Services/QEM.FileFormats.M4A.h"
-#include "version3/Services/QEM.FileFormats.WMA.h"
+#include "version3/Services/Tags/QEM.FileFormats.M4A.h"
+#include "version3/Services/Tags/QEM.FileFormats.WMA.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // encoders' files of the tests: reading all information of a FLAC file with
 // a 300 KB cover, of an Ogg Vorbis and of an Opus file, each beside TagLib.
 #include "bench/V3TagsBench.h"
-#include "version3/Services/QEM.FileFormats.FLAC.h"
-#include "version3/Services/QEM.FileFormats.OPUS.h"
-#include "version3/Services/QEM.FileFormats.OggVorbis.h"
+#include "version3/Services/Tags/QEM.FileFormats.FLAC.h"
+#include "version3/Services/Tags/QEM.FileFormats.OPUS.h"
+#include "version3/Services/Tags/QEM.FileFormats.OggVorbis.h"
 
 namespace {
 

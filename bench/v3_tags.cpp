@@ -4,7 +4,7 @@
 // of a Xing file; and an ID3v2 save that fits the old tag; each beside
 // TagLib.
 #include "bench/V3TagsBench.h"
-#include "version3/Services/QEM.FileFormats.MP3.h"
+#include "version3/Services/Tags/QEM.FileFormats.MP3.h"
 
 namespace {
 

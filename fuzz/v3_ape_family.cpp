@@ -3,11 +3,11 @@
 // (the last two ORVOSE's, through the bridge), the rest is loaded through
 // the tags manager and saved into memory.
 #include "v3_tags_support.h"
-#include "version3/Services/QEM.FileFormats.APE.h"
-#include "version3/Services/QEM.FileFormats.MPC.h"
-#include "version3/Services/QEM.FileFormats.Media.h"
-#include "version3/Services/QEM.FileFormats.TAK.h"
-#include "version3/Services/QEM.FileFormats.WV.h"
+#include "version3/Services/Tags/QEM.FileFormats.APE.h"
+#include "version3/Services/Tags/QEM.FileFormats.MPC.h"
+#include "version3/Services/Tags/QEM.FileFormats.Media.h"
+#include "version3/Services/Tags/QEM.FileFormats.TAK.h"
+#include "version3/Services/Tags/QEM.FileFormats.WV.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

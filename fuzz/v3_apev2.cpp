@@ -2,7 +2,7 @@
 // past the bytes, and a tag that was read is written into memory and read
 // again.
 #include "Common/Common.FileEdits.h"
-#include "version3/Services/QEM.Tags.APEv2.h"
+#include "version3/Services/Tags/QEM.Tags.APEv2.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,8 +4,8 @@
 // extension masks take each mask once.
 #include <cstdlib>
 
-#include "version3/Services/ORVO.FileManager.FileNames.h"
-#include "version3/Services/ORVO.FileManager.KnownFormats.h"
+#include "version3/Services/Files/ORVO.FileManager.FileNames.h"
+#include "version3/Services/Files/ORVO.FileManager.KnownFormats.h"
 #include <algorithm>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

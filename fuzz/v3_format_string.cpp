@@ -3,7 +3,7 @@
 // errors shown (the record formatter turns them into an empty text) and
 // hidden (compiled as far as it is valid). Nothing may leave either.
 #include "fuzz/fuzz_support.h"
-#include "version3/Services/ORVO.FileInfo.Formatter.h"
+#include "version3/Services/Files/ORVO.FileInfo.Formatter.h"
 
 using namespace v3;
 

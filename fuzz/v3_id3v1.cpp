@@ -2,7 +2,7 @@
 // the detected size fits the bytes, a rewritten tail holds the tag, and an
 // MP3 file of the bytes saves into memory.
 #include "v3_tags_support.h"
-#include "version3/Services/QEM.FileFormats.MP3.h"
+#include "version3/Services/Tags/QEM.FileFormats.MP3.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

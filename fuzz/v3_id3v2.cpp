@@ -1,7 +1,7 @@
 // The older generation's ID3v2 reader over any bytes: a tag built from what
 // it read reads back whole, and an MP3 file of the bytes saves into memory.
 #include "v3_tags_support.h"
-#include "version3/Services/QEM.FileFormats.MP3.h"
+#include "version3/Services/Tags/QEM.FileFormats.MP3.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/rtl/Exceptions.h"
-#include "version3/Services/KUB.Images.h"
+#include "version3/Services/Tags/KUB.Images.h"
 
 using namespace v3;
 

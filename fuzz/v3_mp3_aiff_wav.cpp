@@ -2,9 +2,9 @@
 // first byte names the file, the rest is loaded through the tags manager
 // and saved into memory.
 #include "v3_tags_support.h"
-#include "version3/Services/QEM.FileFormats.AIFF.h"
-#include "version3/Services/QEM.FileFormats.MP3.h"
-#include "version3/Services/QEM.FileFormats.WAV.h"
+#include "version3/Services/Tags/QEM.FileFormats.AIFF.h"
+#include "version3/Services/Tags/QEM.FileFormats.MP3.h"
+#include "version3/Services/Tags/QEM.FileFormats.WAV.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,8 +2,8 @@
 // chooses the format, the rest is loaded through the tags manager and saved
 // into memory, which walks, rebuilds and renumbers the Ogg pages.
 #include "v3_tags_support.h"
-#include "version3/Services/QEM.FileFormats.OPUS.h"
-#include "version3/Services/QEM.FileFormats.OggVorbis.h"
+#include "version3/Services/Tags/QEM.FileFormats.OPUS.h"
+#include "version3/Services/Tags/QEM.FileFormats.OggVorbis.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,16 +6,16 @@
 // the first byte picking.
 #include <cstdlib>
 
-#include "version3/Services/ORVO.Core.Adapters.Images.h"
-#include "version3/Services/ORVO.Core.Messages.h"
-#include "version3/Services/ORVO.FileManager.h"
-#include "version3/Services/ORVO.Playlists.Formats.M3U.h"
-#include "version3/Services/ORVO.Playlists.Formats.ORVOPL.h"
-#include "version3/Services/ORVO.Playlists.Formats.PLS.h"
-#include "version3/Services/ORVO.Playlists.Formats.WMP.h"
-#include "version3/Services/ORVO.Playlists.Formats.XSPF.h"
-#include "version3/Services/ORVO.TagLibraryService.h"
-#include "version3/Services/QEM.Core.h"
+#include "version3/Services/Core/ORVO.Core.Adapters.Images.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
+#include "version3/Services/Files/ORVO.FileManager.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Formats.M3U.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Formats.ORVOPL.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Formats.PLS.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Formats.WMP.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Formats.XSPF.h"
+#include "version3/Services/Tags/ORVO.TagLibraryService.h"
+#include "version3/Services/Tags/QEM.Core.h"
 
 using namespace v3;
 

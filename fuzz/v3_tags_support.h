@@ -5,7 +5,7 @@
 
 #include "fuzz_support.h"
 #include "platform/rtl/Exceptions.h"
-#include "version3/Services/QEM.Core.h"
+#include "version3/Services/Tags/QEM.Core.h"
 
 // A save the format refuses is an answer; a crash, a hang or a huge
 // allocation is a finding. What was saved is read again.

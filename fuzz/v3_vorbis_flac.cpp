@@ -1,7 +1,7 @@
 // ORVO3SE's FLAC container and the Vorbis comments and pictures in it over
 // any bytes, loaded through the tags manager and saved into memory.
 #include "v3_tags_support.h"
-#include "version3/Services/QEM.FileFormats.FLAC.h"
+#include "version3/Services/Tags/QEM.FileFormats.FLAC.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 // The older generation's Windows Media Audio files over any bytes: loaded
 // through the tags manager and saved into memory.
 #include "v3_tags_support.h"
-#include "version3/Services/QEM.FileFormats.WMA.h"
+#include "version3/Services/Tags/QEM.FileFormats.WMA.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -12,7 +12,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/headless/HeadlessBackend.h"
 #include "tools/v3-language-files/V3LanguageFiles.h"
-#include "version3/Services/ORVO.Core.Config.h"
+#include "version3/Services/Core/ORVO.Core.Config.h"
 
 namespace {
 

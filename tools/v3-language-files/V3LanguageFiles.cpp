@@ -21,7 +21,7 @@
 #include "version3/Controls/NUX.Forms.h"
 #include "version3/Controls/NUX.ListView.h"
 #include "version3/NUX/NUX.MUI.h"
-#include "version3/Services/ORVO.Core.Config.h"
+#include "version3/Services/Core/ORVO.Core.Config.h"
 #include "version3/SkinEditor/ORVOOptionsDialog.h"
 #include "version3/SkinEditor/ORVOOptionsFrameLang.h"
 #include "version3/SkinEditor/ORVOSE.About.h"

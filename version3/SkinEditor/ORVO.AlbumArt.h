@@ -2,8 +2,8 @@
 // The album-art manager as the core's service: it looks for the cover of a
 // file-information record and answers a receiver, maybe before the request
 // returns. Flags are the manager's; callers only pass them.
-#include "version3/Services/KUB.FileInfo.h"
-#include "version3/Services/ORVO.Core.Adapters.Images.h"
+#include "version3/Services/Core/ORVO.Core.Adapters.Images.h"
+#include "version3/Services/Files/KUB.FileInfo.h"
 
 namespace v3 {
 

@@ -10,9 +10,9 @@
 #include "platform/win/MessageBoxFlags.h"
 #include "version3/Bridge/Bridge.Plugins.h"
 #include "version3/NUX/NUX.INI.h"
-#include "version3/Services/ORVO.Core.Messages.h"
-#include "version3/Services/ORVO.Core.Version.h"
-#include "version3/Services/ORVO.FileManager.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
+#include "version3/Services/Core/ORVO.Core.Version.h"
+#include "version3/Services/Files/ORVO.FileManager.h"
 
 namespace v3 {
 

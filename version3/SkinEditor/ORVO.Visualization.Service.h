@@ -11,8 +11,8 @@
 #include "platform/rtl/Event.h"
 #include "platform/vcl/VclTypes.h"
 #include "version3/NUX/NUX.Classes.h"
-#include "version3/Services/ORVO.Core.Adapters.h"
-#include "version3/Services/ORVO.FileManager.KnownFormats.h"
+#include "version3/Services/Core/ORVO.Core.Adapters.h"
+#include "version3/Services/Files/ORVO.FileManager.KnownFormats.h"
 #include "version3/SkinEditor/ORVOSE.VisualData.h"
 
 namespace v3 {

@@ -14,7 +14,7 @@
 #include "version3/Controls/NUX.Labels.h"
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.MUI.h"
-#include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
 
 namespace v3 {
 

@@ -1,7 +1,7 @@
 #include "version3/SkinEditor/ORVOOptionsDialogClasses.h"
 
 #include "Common/Common.Hashes.h"
-#include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
 
 namespace v3 {
 

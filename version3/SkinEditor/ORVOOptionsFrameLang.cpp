@@ -11,7 +11,7 @@
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/NUX/NUX.StringsUtils.h"
-#include "version3/Services/ORVO.Core.Version.h"
+#include "version3/Services/Core/ORVO.Core.Version.h"
 
 namespace v3 {
 

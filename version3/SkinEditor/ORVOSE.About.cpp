@@ -3,7 +3,7 @@
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.Groups.h"
 #include "version3/Controls/NUX.Labels.h"
-#include "version3/Services/ORVO.Core.Version.h"
+#include "version3/Services/Core/ORVO.Core.Version.h"
 
 namespace v3 {
 

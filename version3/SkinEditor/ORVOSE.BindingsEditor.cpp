@@ -8,7 +8,7 @@
 #include "platform/win/Input.h"
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.PopupMenu.h"
-#include "version3/Services/ORVOErrorDialog.h"
+#include "version3/Services/Core/ORVOErrorDialog.h"
 #include "version3/SkinEditor/ORVOSE.BindingLinkEditor.h"
 #include "version3/SkinEditor/ORVOSE.BindingsEditor.AddProvider.h"
 #include "version3/SkinEngine/PYX.Binding.h"

@@ -13,7 +13,7 @@
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/Bridge/Bridge.Plugins.h"
 #include "version3/NUX/NUX.Classes.h"
-#include "version3/Services/ORVO.FileManager.StatisticsLib.h"
+#include "version3/Services/Files/ORVO.FileManager.StatisticsLib.h"
 #include "version3/SkinEditor/ORVO.AlbumArt.h"
 #include "version3/SkinEditor/ORVO.Plugins.h"
 #include "version3/SkinEditor/ORVO.Visualization.Service.h"

@@ -24,7 +24,7 @@
 #include "version3/SkinEditor/ORVOSE.About.h"
 #include "version3/SkinEditor/ORVOSE.ComponentPalette.h"
 #include "version3/SkinEditor/ORVOSE.ContextMenuPreview.h"
-#include "version3/Services/ORVOErrorDialog.h"
+#include "version3/Services/Core/ORVOErrorDialog.h"
 #include "version3/SkinEditor/ORVOSE.CopyPaste.h"
 #include "version3/SkinEditor/ORVOSE.CustomProvidersEditor.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.h"

@@ -22,7 +22,7 @@
 #include "version3/NUX/NUX.SkinImage.h"
 #include "version3/NUX/NUX.StreamUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
-#include "version3/Services/ORVOErrorDialog.h"
+#include "version3/Services/Core/ORVOErrorDialog.h"
 #include "version3/SkinEditor/ORVOSE.CustomOperatorProviders.h"
 #include "version3/SkinEditor/ORVOSE.ExportImport.h"
 #include "version3/SkinEditor/ORVOSE.ProjectFormat.h"

@@ -1,6 +1,6 @@
 #include "version3/SkinEditor/PYX.Providers.Actions.h"
 
-#include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
 #include "version3/SkinEngine/PYX.Providers.h"
 #include "version3/SkinEngine/PYX.Types.h"
 

@@ -14,10 +14,10 @@
 #include "version3/Controls/NUX.DropTarget.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
-#include "version3/Services/KUB.Images.h"
-#include "version3/Services/ORVO.Core.Messages.h"
-#include "version3/Services/ORVO.FileInfo.Formatter.h"
-#include "version3/Services/ORVO.FileManager.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
+#include "version3/Services/Files/ORVO.FileInfo.Formatter.h"
+#include "version3/Services/Files/ORVO.FileManager.h"
+#include "version3/Services/Tags/KUB.Images.h"
 #include "version3/SkinEngine/PYX.Controls.RunningLine.h"
 
 namespace v3 {

@@ -7,8 +7,8 @@
 
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.Threading.h"
-#include "version3/Services/KUB.FileInfo.h"
-#include "version3/Services/ORVO.Core.Adapters.Images.h"
+#include "version3/Services/Core/ORVO.Core.Adapters.Images.h"
+#include "version3/Services/Files/KUB.FileInfo.h"
 #include "version3/SkinEditor/ORVO.AlbumArt.h"
 #include "version3/SkinEngine/PYX.Providers.h"
 

@@ -6,7 +6,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Timers.h"
 #include "version3/Bridge/Bridge.Desktop.h"
-#include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
 #include "version3/SkinEditor/PYX.Providers.Visual.h"
 
 namespace v3 {

@@ -11,7 +11,7 @@
 #include "version3/Controls/NUX.PopupMenu.h"
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.MUI.h"
-#include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
 #include "version3/SkinEditor/PYX.Providers.Visual.FullScreen.h"
 #include "version3/SkinEngine/PYX.Manager.Theme.h"
 #include "version3/SkinEngine/PYX.Manager.h"

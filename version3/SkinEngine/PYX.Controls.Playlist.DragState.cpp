@@ -1,8 +1,8 @@
 #include "version3/SkinEngine/PYX.Controls.Playlist.DragState.h"
 
 #include "version3/NUX/NUX.Classes.Links.h"
-#include "version3/Services/ORVO.Playlists.Controller.h"
-#include "version3/Services/ORVO.Playlists.Storage.Playlist.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Controller.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Storage.Playlist.h"
 
 namespace v3 {
 

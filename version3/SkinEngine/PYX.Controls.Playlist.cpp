@@ -11,8 +11,8 @@
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.RTTI.h"
 #include "version3/NUX/NUX.StringsUtils.h"
-#include "version3/Services/ORVO.FileManager.h"
-#include "version3/Services/ORVO.Playlists.Types.h"
+#include "version3/Services/Files/ORVO.FileManager.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Types.h"
 #include "version3/SkinEngine/PYX.Controls.Playlist.Navigator.h"
 
 namespace v3 {

@@ -7,8 +7,8 @@
 #include "platform/win/Input.h"
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.MUI.h"
-#include "version3/Services/ORVO.Core.Messages.h"
-#include "version3/Services/ORVO.Playlists.Storage.Playlist.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Storage.Playlist.h"
 #include "version3/SkinEngine/PYX.Scene.Graphics.h"
 
 namespace v3 {

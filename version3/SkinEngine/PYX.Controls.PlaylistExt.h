@@ -6,7 +6,7 @@
 #include "version3/Controls/NUX.Forms.h"
 #include "version3/Controls/NUX.ListView.h"
 #include "version3/NUX/NUX.StringsUtils.h"
-#include "version3/Services/ORVO.Playlists.Controller.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Controller.h"
 #include "version3/SkinEngine/PYX.Controls.Edit.h"
 #include "version3/SkinEngine/PYX.Schema.h"
 

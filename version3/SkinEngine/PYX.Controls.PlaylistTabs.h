@@ -10,7 +10,7 @@
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.Classes.h"
 #include "version3/NUX/NUX.SkinImage.h"
-#include "version3/Services/ORVO.Playlists.Controller.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Controller.h"
 #include "version3/SkinEngine/PYX.Binding.h"
 #include "version3/SkinEngine/PYX.Controls.h"
 #include "version3/SkinEngine/PYX.Scene.Graphics.h"

@@ -4,7 +4,7 @@
 
 #include "platform/rtl/StringUtils.h"
 #include "version3/NUX/NUX.Graphics.h"
-#include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
 #include "version3/SkinEngine/PYX.Scene.Graphics.h"
 
 namespace v3 {

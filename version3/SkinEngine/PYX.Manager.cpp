@@ -13,7 +13,7 @@
 #include "version3/NUX/NUX.INI.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/NUX/NUX.Threading.Timers.h"
-#include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
 #include "version3/Controls/NUX.PopupMenu.h"
 #include "version3/SkinEngine/PYX.Binding.h"
 #include "version3/SkinEngine/PYX.Controls.h"

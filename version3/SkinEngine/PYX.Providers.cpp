@@ -6,7 +6,7 @@
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/StringUtils.h"
 #include "version3/NUX/NUX.StringsUtils.h"
-#include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
 
 namespace v3 {
 

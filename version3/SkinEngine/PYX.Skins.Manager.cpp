@@ -2,7 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "version3/NUX/NUX.FileUtils.h"
-#include "version3/Services/ORVO.Core.Config.h"
+#include "version3/Services/Core/ORVO.Core.Config.h"
 
 namespace v3 {
 

@@ -5,7 +5,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "version3/NUX/NUX.GdiPlus.h"
-#include "version3/Services/ORVO.Core.Adapters.h"
+#include "version3/Services/Core/ORVO.Core.Adapters.h"
 #include "version3/SkinEditor/ORVO.Visualization.Service.h"
 
 namespace v3 {

@@ -17,7 +17,7 @@
 #include "version3/Controls/NUX.Groups.h"
 #include "version3/Controls/NUX.ListView.h"
 #include "version3/Controls/NUX.Editors.Memo.h"
-#include "version3/Services/ORVOErrorDialog.h"
+#include "version3/Services/Core/ORVOErrorDialog.h"
 #include "version3/SkinEditor/ORVOSE.BindingLinkEditor.h"
 #include "version3/SkinEditor/ORVOSE.BindingsEditor.AddProvider.h"
 #include "version3/SkinEditor/ORVOSE.BindingsEditor.h"

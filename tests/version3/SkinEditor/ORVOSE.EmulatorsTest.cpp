@@ -13,13 +13,13 @@
 #include "version3/Bridge/Bridge.Shell.h"
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.Threading.Tasks.h"
-#include "version3/Services/ORVO.Core.Config.h"
-#include "version3/Services/ORVO.FileManager.h"
-#include "version3/Services/ORVO.Playlists.Controller.h"
-#include "version3/Services/ORVO.Playlists.Formats.ORVOPL.h"
-#include "version3/Services/ORVO.Playlists.Formats.h"
-#include "version3/Services/ORVO.Playlists.Settings.h"
-#include "version3/Services/ORVO.Playlists.Storage.Helpers.h"
+#include "version3/Services/Core/ORVO.Core.Config.h"
+#include "version3/Services/Files/ORVO.FileManager.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Controller.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Formats.ORVOPL.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Formats.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Settings.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Storage.Helpers.h"
 
 namespace v3 {
 

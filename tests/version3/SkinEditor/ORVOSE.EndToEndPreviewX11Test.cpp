@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "version3/Services/ORVO.Core.Messages.h"
-#include "version3/Services/ORVO.Playlists.Controller.h"
-#include "version3/Services/ORVO.Playlists.Storage.Playlist.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Controller.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Storage.Playlist.h"
 #include "version3/SkinEditor/ORVOSE.BindingsEditor.AddProvider.h"
 #include "version3/SkinEditor/ORVOSE.BindingsEditor.h"
 #include "version3/SkinEditor/ORVOSE.ComponentPalette.h"

@@ -24,7 +24,7 @@
 #include "tools/v3-language-files/V3LanguageFiles.h"
 #include "version3/Controls/NUX.Forms.h"
 #include "version3/NUX/NUX.MUI.h"
-#include "version3/Services/ORVO.Core.Config.h"
+#include "version3/Services/Core/ORVO.Core.Config.h"
 #include "version3/SkinEngine/PYX.Binding.h"
 
 namespace v3 {

@@ -11,7 +11,7 @@
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.Threading.h"
-#include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
 #include "version3/SkinEditor/ORVOSE.Emulators.h"
 #include "version3/SkinEngine/PYX.Binding.h"
 

@@ -6,7 +6,7 @@
 #include "platform/vcl/Menus.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.Threading.h"
-#include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
 #include "version3/SkinEditor/PYX.Providers.Actions.h"
 #include "version3/SkinEngine/PYX.Providers.h"
 

@@ -13,7 +13,7 @@
 #include "tests/version3/SkinEngine/PYX.AnimatedControlsTestSupport.h"
 #include "tests/version3/SkinEngine/PYX.ControlsX11Support.h"
 #include "tests/version3/X11LayeredSample.h"
-#include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
 #include "version3/SkinEngine/PYX.Controls.Displays.h"
 #include "version3/SkinEngine/PYX.Controls.RunningLine.h"
 

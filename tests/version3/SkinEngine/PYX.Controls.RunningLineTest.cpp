@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/version3/SkinEngine/PYX.AnimatedControlsTestSupport.h"
-#include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/Core/ORVO.Core.Messages.h"
 #include "version3/SkinEngine/PYX.Controls.RunningLine.h"
 
 namespace v3 {

@@ -8,7 +8,7 @@
 #include "tests/support/TestFolder.h"
 #include "tests/version3/SkinEngine/PYX.SkinsTestSupport.h"
 #include "version3/NUX/NUX.FileUtils.h"
-#include "version3/Services/ORVO.Core.Config.h"
+#include "version3/Services/Core/ORVO.Core.Config.h"
 #include "version3/SkinEngine/PYX.Schema.h"
 
 using namespace v3test;

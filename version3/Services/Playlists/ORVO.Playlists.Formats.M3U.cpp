@@ -1,0 +1,93 @@
+#include "version3/Services/Playlists/ORVO.Playlists.Formats.M3U.h"
+
+#include "Common/Common.PlaylistText.h"
+#include "platform/rtl/NumberText.h"
+#include "version3/Services/Playlists/ORVO.Playlists.Types.h"
+
+namespace v3 {
+
+IMPLEMENT_CLASS(TORVOM3UPlaylistReader)
+IMPLEMENT_CLASS(TORVOM3UPlaylistWriter)
+IMPLEMENT_CLASS(TORVOM3U8PlaylistWriter)
+
+namespace {
+
+std::u16string_view TrimBlanks(std::u16string_view AText)
+{
+    while (!AText.empty() && (AText.front() == u' ' || AText.front() == u'\t'))
+        AText.remove_prefix(1);
+    while (!AText.empty() && (AText.back() == u' ' || AText.back() == u'\t'))
+        AText.remove_suffix(1);
+    return AText;
+}
+
+} // namespace
+
+void TORVOM3UPlaylistReader::ParseText(std::u16string_view AText)
+{
+    bool pending = false;
+    Cardinal duration = 0;
+    UnicodeString title;
+    size_t position = 0;
+    std::u16string_view line;
+    while (NextPlaylistLine(AText, position, line)) {
+        while (!line.empty() && (line.front() == u' ' || line.front() == u'\t'))
+            line.remove_prefix(1);
+        if (line.empty() || WideSameText(line, u"#EXTM3U"))
+            continue;
+        const size_t colon = line.find(u':');
+        if (WideSameText(line.substr(0, colon), u"#EXTINF")) {
+            const size_t comma = colon == std::u16string_view::npos ? colon : line.find(u',', colon);
+            if (comma != std::u16string_view::npos) {
+                Int64 seconds = 0;
+                duration = TryParsePlaylistInteger(TrimBlanks(line.substr(colon + 1, comma - colon - 1)), seconds)
+                               ? PlaylistSecondsToDuration(seconds)
+                               : 0;
+                title = UnicodeString(line.substr(comma + 1));
+            }
+            pending = true;
+            continue;
+        }
+        const UnicodeString name = ExpandFileName(UnicodeString(line));
+        if (pending && ReadFileInfo) {
+            auto* item = new TORVOPlaylistCustomItem();
+            TComPtr<IKUBFileInfo> keeper(New<TKUBFileInfoKeeper>(item));
+            item->SetFileName(name);
+            item->SetTitle(title);
+            item->StreamInfo.Duration = duration;
+            pending = false;
+            DoItem(item->FileName(), keeper.Get(), -1);
+        } else
+            DoItem(name, nullptr, -1);
+    }
+}
+
+TORVOM3UPlaylistWriter::TORVOM3UPlaylistWriter(const UnicodeString& AFileName, bool AAbsolutePaths)
+    : TORVOCustomPlaylistFormatWriter(AFileName, AAbsolutePaths)
+{
+    WriteLine(u"#EXTM3U");
+}
+
+void TORVOM3UPlaylistWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer)
+{
+    const Cardinal duration = AItem->StreamInfo.Duration;
+    UnicodeString& info = BeginLine();
+    info.append(u"#EXTINF:").append(duration != 0 ? UIntToStr(duration / 1000) : UnicodeString(u"-1")).append(u",");
+    TKUBFileInfoUtils::AppendFileTitle(AItem, info);
+    EndSingleLine();
+    AppendFileName(AItem->FileName(), BeginLine());
+    EndSingleLine();
+}
+
+const TUnit ORVOPlaylistsFormatsM3UUnit = {
+    "ORVO.Playlists.Formats.M3U",
+    [] {
+        PlaylistFormats()->Register(u"*.m3u;", u"M3U Playlist", PlaylistWriterClass<TORVOM3UPlaylistWriter>,
+                                    PlaylistReaderClass<TORVOM3UPlaylistReader>);
+        PlaylistFormats()->Register(u"*.m3u8;", u"M3U8 Playlist", PlaylistWriterClass<TORVOM3U8PlaylistWriter>,
+                                    PlaylistReaderClass<TORVOM3UPlaylistReader>);
+    },
+    nullptr,
+};
+
+} // namespace v3
