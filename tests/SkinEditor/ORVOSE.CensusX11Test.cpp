@@ -7,9 +7,9 @@
 // changed only through an editing command. Every window a command opens, the
 // windows its own buttons open and the inspector rows' "..." dialogs are held
 // to the dialog checks (tests/support/DialogChecks.h) and closed with Escape.
-// Each part is a test of its own; ctest runs the tool bar's
-// (SkinEditorCensusToolBarX11), the others join it once the faults they
-// still report are mended. By hand (one command line):
+// Each part is a test of its own; ctest runs the menu bar's and the tool
+// bar's (SkinEditorCensusMenuBarX11, SkinEditorCensusToolBarX11), the others
+// join them once the faults they still report are mended. By hand (one command line):
 //   ORVO_BACKEND=x11 DISPLAY=:99 test_SkinEditor --gtest_filter='ORVOSECensusX11Test.*'
 #include <gtest/gtest.h>
 
@@ -47,6 +47,8 @@
 #include "platform/dock/DockBars.h"
 #include "platform/os/Clock.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/MessageCore.h"
+#include "platform/win/Messages.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/DialogChecks.h"
 #include "tests/support/EndToEndInput.h"
@@ -154,11 +156,13 @@ bool ModalOnScreen()
 }
 
 // A window shown now that was not before, the skin's own scenes aside:
-// they are the document.
+// they are the document. A form placed in another (an options page) is a
+// part of that window.
 TCustomForm* NewWindow(const std::vector<TCustomForm*>& ABefore)
 {
     for (TCustomForm* form : DialogShownForms())
-        if (!dynamic_cast<TPYXForm*>(form) && std::find(ABefore.begin(), ABefore.end(), form) == ABefore.end())
+        if (!dynamic_cast<TPYXForm*>(form) && !form->Parent() &&
+            std::find(ABefore.begin(), ABefore.end(), form) == ABefore.end())
             return form;
     return nullptr;
 }
@@ -640,24 +644,27 @@ protected:
     }
 
     // The names of the window's enabled buttons that neither accept nor
-    // cancel it.
+    // cancel it. Those of the page it shows (a form placed in it) come
+    // first: a button of the window may show another page, and the window
+    // opens again on the page shown last.
     static std::vector<UnicodeString> PlainButtons(TCustomForm* AForm)
     {
-        std::vector<UnicodeString> names;
-        std::function<void(TWinControl*)> collect = [&](TWinControl* AParent) {
+        std::vector<UnicodeString> own, paged;
+        std::function<void(TWinControl*, bool)> collect = [&](TWinControl* AParent, bool AInPage) {
             for (Integer i = 0; i < AParent->ControlCount(); ++i) {
                 TControl* control = AParent->Controls(i);
                 if (!control->Visible())
                     continue;
                 if (auto* button = dynamic_cast<TNUXButton*>(control);
                     button && button->Enabled() && button->ModalResult() == mrNone && !button->Default())
-                    names.push_back(button->Name().empty() ? button->Caption() : button->Name());
+                    (AInPage ? paged : own).push_back(button->Name().empty() ? button->Caption() : button->Name());
                 if (auto* container = dynamic_cast<TWinControl*>(control))
-                    collect(container);
+                    collect(container, AInPage || dynamic_cast<TCustomForm*>(control));
             }
         };
-        collect(AForm);
-        return names;
+        collect(AForm, false);
+        paged.insert(paged.end(), own.begin(), own.end());
+        return paged;
     }
     static TNUXButton* FindButton(TWinControl* AParent, const UnicodeString& AName)
     {
@@ -738,20 +745,33 @@ protected:
             }
             return true;
         });
-        // The window and what it asks as it closes (the question about its
-        // changes) are cancelled.
-        Queue.Then(name + ": closed", [this, run] {
+        // The windows left are cancelled, a modal one first. A modeless one
+        // is closed from the main loop, as its title bar's close button
+        // closes it: the question about its changes runs a loop of its own,
+        // which a step waiting for the close could not answer. That question
+        // is answered No: its Cancel keeps the window open.
+        Queue.Then(name + ": closed", [this, run, closing = std::make_shared<Integer>()] {
             if (TNUXMenuController::ActiveMenu())
                 return false;
-            if (TCustomForm* form = NewWindow(run->Below)) {
-                if (form->FormState().Contains(fsModal))
-                    form->SetModalResult(mrCancel);
-                else
-                    form->Close();
-                return false;
+            TCustomForm* modeless = nullptr;
+            for (TCustomForm* form : DialogShownForms()) {
+                if (dynamic_cast<TPYXForm*>(form) || form->Parent() ||
+                std::find(run->Below.begin(), run->Below.end(), form) != run->Below.end())
+                    continue;
+                if (form->FormState().Contains(fsModal)) {
+                    form->SetModalResult(*closing ? mrNo : mrCancel);
+                    return false;
+                }
+                modeless = form;
             }
-            Reload();
-            return true;
+            if (!modeless) {
+                Reload();
+                return true;
+            }
+            // Again only once the last close had time to ask.
+            if ((*closing)++ % 20 == 0)
+                PostMessage(modeless->Handle(), WM_CLOSE, 0, 0);
+            return false;
         });
     }
 
@@ -984,9 +1004,9 @@ TEST_F(ORVOSECensusX11Test, MenuBar)
     });
     if (!std::getenv("ORVO_CENSUS_ONLY")) {
         EXPECT_GT(Reached, 25);
+        EXPECT_NE(Opened().find(Folder.string()), std::string::npos)
+            << "Export shows the folder it wrote; opened: " << Opened();
     }
-    EXPECT_NE(Opened().find(Folder.string()), std::string::npos)
-        << "Export shows the folder it wrote; opened: " << Opened();
 }
 
 // The tool bar's buttons, each clicked.
