@@ -10,6 +10,7 @@
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
+#include "platform/classes/ComponentList.h"
 #include "platform/classes/Reader.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/win/MessageCore.h"
@@ -669,16 +670,18 @@ void TNUXFormScalingHelper::ScaleForPPI(TCustomForm* AForm, Integer ATargetDPI, 
     const bool redrawLocked = IsWinVistaOrLater && AForm->HandleAllocated() && IsWindowVisible(AForm->WindowHandle());
     std::vector<TControl*> locked;
     CollectControls(AForm, locked);
+    // A window may make some of its controls anew as it scales, a new one
+    // maybe where a freed one was: only those never freed hear the end.
+    std::set<TComponent*> alive(locked.begin(), locked.end());
+    auto* freed = New<TFreeNotificationSink>([&alive](TComponent* AControl) { alive.erase(AControl); });
+    for (TControl* control : locked)
+        control->FreeNotification(freed);
     auto finish = [&] {
         AForm->EnableAlign();
         AForm->Realign();
         if (redrawLocked)
             SendMessage(AForm->WindowHandle(), WM_SETREDRAW, 1, 0);
-        // A window may make some of its controls anew as it scales: only
-        // those still on it hear the end.
-        std::vector<TControl*> still;
-        CollectControls(AForm, still);
-        const std::set<TControl*> alive(still.begin(), still.end());
+        Free(freed);
         for (auto it = locked.rbegin(); it != locked.rend(); ++it)
             if (alive.count(*it))
                 (*it)->Perform(WM_NUX_SCALECHANGED);

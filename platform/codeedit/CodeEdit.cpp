@@ -275,9 +275,12 @@ void TCodeEdit::SelectionChanged()
 void TCodeEdit::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_GETDLGCODE:
-        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS | DLGC_WANTTAB;
+    case WM_GETDLGCODE: {
+        // Esc closes an open proposal; else the dialog has it, and cancels.
+        const bool dialogEscape = Message.WParam == VK_ESCAPE && !(FCompletion && FCompletion->Active());
+        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB | (dialogEscape ? 0 : DLGC_WANTALLKEYS);
         return;
+    }
     case WM_HSCROLL:
     case WM_VSCROLL:
         WMScroll(Message);

@@ -7,9 +7,9 @@
 // changed only through an editing command. Every window a command opens, the
 // windows its own buttons open and the inspector rows' "..." dialogs are held
 // to the dialog checks (tests/support/DialogChecks.h) and closed with Escape.
-// Each part is a test of its own; ctest runs the menu bar's and the tool
-// bar's (SkinEditorCensusMenuBarX11, SkinEditorCensusToolBarX11), the others
-// join them once the faults they still report are mended. By hand (one command line):
+// Each part is a test of its own, run by ctest as SkinEditorCensusMenuBarX11,
+// SkinEditorCensusToolBarX11, SkinEditorCensusContextMenusX11 and
+// SkinEditorCensusInspectorX11. By hand (one command line):
 //   ORVO_BACKEND=x11 DISPLAY=:99 test_SkinEditor --gtest_filter='ORVOSECensusX11Test.*'
 #include <gtest/gtest.h>
 
@@ -34,6 +34,8 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.FontPicker.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextFieldEditor.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.Selection.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.EditorControls.h"
@@ -44,6 +46,7 @@
 #include "SkinEngine/Document/PYX.Skins.h"
 #include "SkinEngine/Runtime/PYX.Manager.h"
 #include "SkinEngine/Runtime/PYX.Scene.h"
+#include "platform/codeedit/CodeEdit.h"
 #include "platform/dock/DockBars.h"
 #include "platform/os/Clock.h"
 #include "platform/vcl/Forms.h"
@@ -632,7 +635,13 @@ protected:
             return;
         subject.Inspect = nullptr;
         TMenuItem* item = ACommand.Path.empty() ? nullptr : ACommand.Path.back();
-        subject.Open = [action = ACommand.Action, item] { action ? void(action->Execute()) : item->Click(); };
+        // A context menu's command acts on the target, which a reload unpicks.
+        const bool onTarget = ACommand.Where == TCommand::Context;
+        subject.Open = [this, onTarget, action = ACommand.Action, item] {
+            if (onTarget)
+                Main->SetSelectedObject(Target());
+            action ? void(action->Execute()) : item->Click();
+        };
         subject.AfterAccept = [this] { Reload(); };
         const UnicodeString windowClass = AWindow->ClassName();
         Queue.Then(AName + ": keys and buttons", [this, subject, buttons, windowClass] {
@@ -861,14 +870,18 @@ protected:
         Queue.Add("the inspector's rows", [this] {
             QueueReady("the inspector");
             Queue.Then("the inspector's dialog rows", [this] {
+                // ORVO_CENSUS_ONLY set: the rows whose path holds that text.
+                const char* only = std::getenv("ORVO_CENSUS_ONLY");
                 std::function<void(TNUXTreeListNode*)> walk = [&](TNUXTreeListNode* ANode) {
                     for (Integer i = 0; i < ANode->ChildrenCount(); ++i) {
                         auto* row = dynamic_cast<TNUXObjectInspectorNode*>(ANode->Children(i));
                         TComPtr<INUXPropertyEditorDialog> dialog;
                         if (row && row->PropertyEditor() &&
-                            Supports(static_cast<TObject*>(row->PropertyEditor()), dialog))
-                            QueueRow(StringToUtf8(row->PropertyEditor()->FullName()));
-                        else if (ANode->Children(i)->Expanded())
+                            Supports(static_cast<TObject*>(row->PropertyEditor()), dialog)) {
+                            const std::string path = StringToUtf8(row->PropertyEditor()->FullName());
+                            if (!only || path.find(only) != std::string::npos)
+                                QueueRow(path);
+                        } else if (ANode->Children(i)->Expanded())
                             walk(ANode->Children(i));
                     }
                 };
@@ -968,7 +981,15 @@ protected:
                 }
                 ++Reached;
                 X11Screenshot(ShotName(how).c_str());
-                QueueShownWindowChecks(Queue, Subject(how), Report, opened);
+                TDialogCheckSubject subject = Subject(how);
+                if (dynamic_cast<TORVOFontPickerForm*>(opened))
+                    for (Integer i = 1; i <= 9; ++i)
+                        subject.Exceptions.push_back({u"SD" + IntToStr(i), "text",
+                                                      "the shadow's directions, a grid of nine places, have no captions"});
+                if (auto* text = dynamic_cast<TORVOSETextFieldEditorDialog*>(opened); text && text->SynEdit->Text().empty())
+                    subject.Exceptions.push_back(
+                        {u"lbPlainPreview", "text", "the preview shows the edited text, empty as the value is"});
+                QueueShownWindowChecks(Queue, subject, Report, opened);
                 return true;
             });
         }
