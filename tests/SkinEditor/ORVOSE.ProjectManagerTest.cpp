@@ -133,8 +133,9 @@ TEST_F(ORVOSEProjectManagerTest, FileDialogsStartInTheLastChosenFolderElseThePro
     const UnicodeString folder = ExtractFilePath(file);
     EXPECT_EQ(Manager->DialogStartName(open, u""), folder);
     EXPECT_EQ(Manager->DialogStartName(build, u"Project.ovk4"), folder + u"Project.ovk4");
-    Manager->RememberDialogFolder(build, u"/tmp/builds/Project.ovk4");
-    EXPECT_EQ(Manager->DialogStartName(build, u"Project.ovk4"), u"/tmp/builds/Project.ovk4");
+    const UnicodeString built = Path("builds/Project.ovk4");
+    Manager->RememberDialogFolder(build, built);
+    EXPECT_EQ(Manager->DialogStartName(build, u"Project.ovk4"), built);
     EXPECT_EQ(Manager->DialogStartName(open, u""), folder) << "each dialog its own";
     EXPECT_EQ(Manager->DialogStartName(build, u"/else/where.ovk4"), u"/else/where.ovk4");
 }

@@ -86,18 +86,19 @@ TEST(FileNameDialogsTest, TheOpenDialogKeepsTheCurrentFolderAndGivesEveryFile)
         APaths = {ARequest.InitialDir + u"/x", ARequest.InitialDir + u"/y.txt"};
         return true;
     });
+    // Names only: the presenter stands in for the file dialog, nothing is written.
     auto* dialog = New<TSaveDialog>(nullptr);
-    dialog->SetInitialDir(u"/tmp");
+    dialog->SetInitialDir(u"/home/designer");
     dialog->SetDefaultExt(u"bmp");
     ASSERT_TRUE(dialog->Execute());
     EXPECT_EQ(GetCurrentDir(), before);
-    EXPECT_EQ(dialog->FileName(), u"/tmp/x.bmp");
+    EXPECT_EQ(dialog->FileName(), u"/home/designer/x.bmp");
     ASSERT_EQ(dialog->Files()->Count(), 2);
-    EXPECT_EQ(dialog->Files()->Strings(1), u"/tmp/y.txt");
+    EXPECT_EQ(dialog->Files()->Strings(1), u"/home/designer/y.txt");
     // Given with its dot, the extension gets no second one.
     dialog->SetDefaultExt(u".bmp");
     ASSERT_TRUE(dialog->Execute());
-    EXPECT_EQ(dialog->FileName(), u"/tmp/x.bmp");
+    EXPECT_EQ(dialog->FileName(), u"/home/designer/x.bmp");
     Free(dialog);
 }
 
