@@ -177,7 +177,10 @@ struct TCommand {
     enum { MenuBar, ToolBar, Context } Where = MenuBar;
     Integer Index = 0;              // the entry's or the button's
     TControl* Owner = nullptr;      // the context menu's control
-    std::vector<TMenuItem*> Path;   // from the menu's top level down
+    // From the menu's top level down. A menu's opening may make its items
+    // anew, so a step finds its item again by caption (ItemAt).
+    std::vector<TMenuItem*> Path;
+    std::vector<UnicodeString> Captions;
     TBasicAction* Action = nullptr; // the leaf's or the button's
 };
 
@@ -355,6 +358,7 @@ protected:
                 continue;
             TCommand command = ACommand;
             command.Path.push_back(item);
+            command.Captions.push_back(item->Caption());
             command.Name += " > " + StringToUtf8(StripHotkey(item->Caption()));
             if (item->Count() > 0) {
                 AddItems(command, item);
@@ -543,6 +547,19 @@ protected:
     {
         return ACommand.Where == TCommand::MenuBar ? Main->MenuBar()->Menus(ACommand.Index) : ACommand.Owner->PopupMenu();
     }
+    // The command's item at ADepth as its menu holds it now; nil when gone.
+    TMenuItem* ItemAt(const TCommand& ACommand, size_t ADepth) const
+    {
+        TMenuItem* item = MenuOf(ACommand)->Items();
+        for (size_t d = 0; d <= ADepth && item; ++d) {
+            TMenuItem* parent = item;
+            item = nullptr;
+            for (Integer i = 0; i < parent->Count() && !item; ++i)
+                if (!parent->Items(i)->IsLine() && parent->Items(i)->Caption() == ACommand.Captions[d])
+                    item = parent->Items(i);
+        }
+        return item;
+    }
     void CloseMenus()
     {
         if (TNUXMenuCustomBar* menu = TNUXMenuController::ActiveMenu())
@@ -634,13 +651,15 @@ protected:
         if (ACommand.Where == TCommand::ToolBar)
             return;
         subject.Inspect = nullptr;
-        TMenuItem* item = ACommand.Path.empty() ? nullptr : ACommand.Path.back();
         // A context menu's command acts on the target, which a reload unpicks.
         const bool onTarget = ACommand.Where == TCommand::Context;
-        subject.Open = [this, onTarget, action = ACommand.Action, item] {
+        subject.Open = [this, onTarget, ACommand] {
             if (onTarget)
                 Main->SetSelectedObject(Target());
-            action ? void(action->Execute()) : item->Click();
+            if (ACommand.Action)
+                ACommand.Action->Execute();
+            else if (TMenuItem* item = ACommand.Path.empty() ? nullptr : ItemAt(ACommand, ACommand.Path.size() - 1))
+                item->Click();
         };
         subject.AfterAccept = [this] { Reload(); };
         const UnicodeString windowClass = AWindow->ClassName();
@@ -826,10 +845,10 @@ protected:
             Queue.Then(name + ": the item", [this, ACommand, ASkipped, d, leaf, name, waits = std::make_shared<Integer>()] {
                 if (*ASkipped)
                     return true;
-                TMenuItem* item = ACommand.Path[d];
+                TMenuItem* item = ItemAt(ACommand, d);
                 TNUXMenuCustomBar* level = Level(MenuOf(ACommand), d);
-                TNUXMenuItemControl* control = ItemControl(level, item);
-                if (level && !item->Visible()) {
+                TNUXMenuItemControl* control = item ? ItemControl(level, item) : nullptr;
+                if (level && item && !item->Visible()) {
                     Skips.push_back(name + ": hidden by its menu for this selection");
                     *ASkipped = true;
                     CloseMenus();
