@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/gfx/DC.h"
+
 namespace {
 
 constexpr TDragEdges KindEdges[] = {
