@@ -45,6 +45,8 @@ TNUXAnimationManager* GetAnimationManager()
 
 // --- TNUXAnimation ---------------------------------------------------------------
 
+// Not one with version 4's: Run here resumes where a run stood.
+
 TNUXAnimation::TNUXAnimation(INUXAnimateControl* AControl, TNUXAnimationTransitionMode ATransitionMode,
                              Integer ATime)
     : FControl(AControl), FTime(ATime), FTransitionModeProc(AnimationCurve(Integer(ATransitionMode)))

@@ -65,6 +65,8 @@ const TUnit NUXButtonsUnit = {"v3.NUX.Buttons", InitializeButtons, FinalizeButto
 
 // --- TNUXCustomButton ----------------------------------------------------------------------
 
+// Not one with version 4's: a release here reaches every part, and enabling leaves the hover as it was.
+
 TNUXCustomButton::TNUXCustomButton(TComponent* AOwner) : TNUXCustomControl(AOwner)
 {
     SetFocusOnClick(true);
@@ -313,6 +315,7 @@ void TNUXButton::DropDownClick(TObject*)
         ShowDropDownMenu();
 }
 
+// Not one with version 4's: a new kind here leaves the transparency as it was.
 void TNUXButton::ShowDropDownMenu()
 {
     if (!FDropDownMenu)
@@ -396,6 +399,8 @@ void TNUXButton::Notification(TComponent* AComponent, TOperation Operation)
 }
 
 // --- Check boxes -----------------------------------------------------------------------------
+
+// Not one with version 4's: no grayed state here, and a box sizes only its height.
 
 TNUXCustomCheckBox::TNUXCustomCheckBox(TComponent* AOwner) : TNUXCustomButton(AOwner) {}
 

@@ -185,6 +185,7 @@ private:
 
 // --- Window controls -----------------------------------------------------------------------
 
+// Not one with version 4's: a release here reaches every part, and enabling leaves the hover as it was.
 class TNUXCustomButton : public TNUXCustomControl, public virtual INUXButtonOwner {
     DECLARE_CLASS(TNUXCustomButton, TNUXCustomControl)
 public:

@@ -84,6 +84,8 @@ const TUnit NUXControlsUnit{"v3.NUX.Controls", nullptr, [] { FreeAndNil(GMouseTr
 
 // --- TNUXPadding -------------------------------------------------------------------------
 
+// Not one with version 4's: nothing here scales (no Scalable, no scaled margins).
+
 TNUXPadding::TNUXPadding(Integer ADefaultValue)
     : FData{ADefaultValue, ADefaultValue, ADefaultValue, ADefaultValue}, FDefaultValue(ADefaultValue)
 {
@@ -174,6 +176,8 @@ void TNUXLockablePersistent::Changed(TNUXPersistentChanges AChanges)
 }
 
 // --- TNUXGraphicControl ---------------------------------------------------------------------
+
+// Not one with version 4's: the style source here is the owner's, and the default source is always heard.
 
 TNUXGraphicControl::TNUXGraphicControl(TComponent* AOwner) : TGraphicControl(AOwner)
 {
@@ -294,6 +298,8 @@ void TNUXGraphicControl::CMHintShow(TMessage& Message)
 }
 
 // --- TNUXCustomControl -------------------------------------------------------------------------
+
+// Not one with version 4's: FocusOnClick here focuses after MouseDown; the message steps are Common.Controls.
 
 TNUXCustomControl::TNUXCustomControl(TComponent* AOwner) : TCustomControl(AOwner) {}
 
@@ -443,6 +449,7 @@ void TNUXCustomControl::PaintWindow(HDC DC)
     TCustomControl::PaintWindow(DC);
 }
 
+// Not one with version 4's: no scale messages here, and the button messages leave the focus to MouseDown.
 void TNUXCustomControl::WndProc(TMessage& Message)
 {
     if (!TNUXControlsHelper::ProcessMessage(this, Message))
@@ -501,6 +508,8 @@ void TNUXCustomControl::CMHintShow(TMessage& Message)
 }
 
 // --- TNUXContainer -------------------------------------------------------------------------------
+
+// Not one with version 4's: the borders here are not scaled.
 
 TNUXContainer::TNUXContainer(TComponent* AOwner) : TNUXCustomControl(AOwner), FStyle(New<TNUXStyleContent>(this)) {}
 

@@ -26,6 +26,7 @@ using TNUXGetHintEvent = ::THintTextEvent;
 // Change kinds of a lockable persistent, as bits.
 using TNUXPersistentChanges = Byte;
 
+// Not one with version 4's: own identifiers, and a control here has no scale factor.
 struct INUXMouseTracking : virtual IUnknown {
     DECLARE_INTERFACE(INUXMouseTracking, IUnknown, "{38A56452-B7C5-4B72-B872-84BAC2163EC7}")
     virtual bool IsMouseAtControl() = 0;
@@ -69,6 +70,7 @@ struct INUXInnerControl : virtual IUnknown {
 // --- Padding and the lockable persistent -------------------------------------------------
 
 // Four sides with a default; indexes Bottom 0, Left 1, Right 2, Top 3.
+// Not one with version 4's: nothing here scales (no Scalable, no scaled margins).
 class TNUXPadding : public TPersistent {
     DECLARE_CLASS(TNUXPadding, TPersistent)
 public:

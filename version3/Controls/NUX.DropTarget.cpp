@@ -132,6 +132,8 @@ void CopyFileToClipboard(const UnicodeString& AFileName)
 
 // --- TNUXDropTarget ------------------------------------------------------------------------
 
+// Not one with version 4's: no target config here, and files come only as a drop list.
+
 TNUXDropTarget::TNUXDropTarget(TComponent* AOwner) : TComponent(AOwner) {}
 
 void TNUXDropTarget::BeforeDestruction()

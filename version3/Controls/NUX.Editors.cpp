@@ -60,6 +60,8 @@ UINT NUXCloseInplaceMessage()
 
 // --- Edit buttons ---------------------------------------------------------------------------
 
+// Not one with version 4's: the width here is not scaled, and the caption shows only without an image.
+
 void TNUXEditButtonSubControl::StateChanged()
 {
     TNUXButtonSubControl::StateChanged();
@@ -170,6 +172,8 @@ void TNUXEditButtons::Update(TCollectionItem* Item)
 }
 
 // --- The shell ------------------------------------------------------------------------------
+
+// Not one with version 4's: the inner edit here goes through a posted close message; the buttons' steps are Common.Edits.
 
 TNUXCustomEdit::TNUXCustomEdit(TComponent* AOwner) : TNUXCustomControl(AOwner)
 {

@@ -32,6 +32,7 @@ protected:
     void StateChanged() override;
 };
 
+// Not one with version 4's: the width here is not scaled, and the caption shows only without an image.
 class TNUXEditButton : public TCollectionItem {
     DECLARE_CLASS(TNUXEditButton, TCollectionItem)
 public:

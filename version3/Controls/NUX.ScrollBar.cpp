@@ -36,6 +36,8 @@ constexpr Cardinal RepeatInterval = 60;
 
 // --- TNUXScrollBarViewInfoItem -----------------------------------------------------------------
 
+// Not one with version 4's: the fade here waits for the animations switch and cuts no running one.
+
 TNUXScrollBarViewInfoItem::TNUXScrollBarViewInfoItem(TNUXScrollBarViewInfo* AOwner, TNUXScrollBarPart APart)
     : FOwner(AOwner), FPart(APart)
 {
@@ -91,6 +93,8 @@ void TNUXScrollBarViewInfoItem::SetState(Byte Value)
 }
 
 // --- TNUXScrollBarViewInfo ---------------------------------------------------------------------
+
+// Not one with version 4's: here the thumb stays at the start without a range; the layout is Common.ScrollBars.
 
 TNUXScrollBarViewInfo::TNUXScrollBarViewInfo(INUXScrollBar* AOwner, TScrollBarKind AKind)
     : FLineDownButton(New<TNUXScrollBarViewInfoItem>(this, sbpLineDown)),
@@ -242,6 +246,8 @@ void TNUXScrollBarViewInfo::SetParts(TNUXScrollBarPart AHot, TNUXScrollBarPart A
 
 // --- TNUXScrollBarController -------------------------------------------------------------------
 
+// Not one with version 4's: only the left button presses here; the steps are Common.ScrollBars.
+
 TNUXScrollBarController::TNUXScrollBarController(TNUXScrollBarViewInfo* AViewInfo)
     : FTimer(TNUXTimer::CreateEx(FirstRepeatDelay, TNotifyEvent(this, &TNUXScrollBarController::TimerHandler),
                                  false)),
@@ -338,6 +344,8 @@ void TNUXScrollBarController::TimerHandler(TObject*)
 }
 
 // --- TNUXScrollBar -----------------------------------------------------------------------------
+
+// Not one with version 4's: one set of style textures serves both kinds.
 
 TNUXScrollBar::TNUXScrollBar(TComponent* AOwner) : TNUXGraphicControl(AOwner)
 {
