@@ -90,6 +90,7 @@ public:
 
 // --- Placement -----------------------------------------------------------------------------------
 
+// Not one with version 4's: a property dialog here, with a label for the side, over this generation's scene placement.
 class TORVOSEPlacementPropertyEditor : public TORVOSEPropertyDialog {
     DECLARE_CLASS(TORVOSEPlacementPropertyEditor, TORVOSEPropertyDialog)
 public:

@@ -49,6 +49,7 @@ struct IPYXSceneDragHelper : virtual IUnknown {
 };
 
 // The editor while it designs a skin.
+// Not one with version 4's: the same identifiers with other slots (no renderer base, the hook gets the form), never asked across.
 struct IPYXDesignDesktop : virtual IUnknown {
     DECLARE_INTERFACE(IPYXDesignDesktop, IUnknown, "{14549B68-9606-49FA-AF1E-A042470EC4CF}")
     // The control that hosts the designed forms.
