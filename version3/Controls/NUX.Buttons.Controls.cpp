@@ -400,7 +400,7 @@ void TNUXButton::Notification(TComponent* AComponent, TOperation Operation)
 
 // --- Check boxes -----------------------------------------------------------------------------
 
-// Not one with version 4's: no grayed state here, and a box sizes only its height.
+// Not one with version 4's: a click here never steps to grayed (no AllowGrayed), and a box sizes only its height.
 
 TNUXCustomCheckBox::TNUXCustomCheckBox(TComponent* AOwner) : TNUXCustomButton(AOwner) {}
 
