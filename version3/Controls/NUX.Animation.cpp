@@ -45,8 +45,6 @@ TNUXAnimationManager* GetAnimationManager()
 
 // --- TNUXAnimation ---------------------------------------------------------------
 
-// Not one with version 4's: Run here resumes where a run stood.
-
 TNUXAnimation::TNUXAnimation(INUXAnimateControl* AControl, TNUXAnimationTransitionMode ATransitionMode,
                              Integer ATime)
     : FControl(AControl), FTime(ATime), FTransitionModeProc(AnimationCurve(Integer(ATransitionMode)))
@@ -80,6 +78,7 @@ void TNUXAnimation::Step()
     Animate();
 }
 
+// Not one with version 4's: Run here resumes where a run stood.
 void TNUXAnimation::Run()
 {
     Start();

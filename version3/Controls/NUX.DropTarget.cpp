@@ -132,7 +132,7 @@ void CopyFileToClipboard(const UnicodeString& AFileName)
 
 // --- TNUXDropTarget ------------------------------------------------------------------------
 
-// Not one with version 4's: no target config here, and files come only as a drop list.
+// Not one with version 4's: no target config here, so entering and leaving tell no hook.
 
 TNUXDropTarget::TNUXDropTarget(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -200,6 +200,7 @@ bool TNUXDropTarget::GetText(UnicodeString& AText)
     return GetDataAsText(CF_UNICODETEXT, AText) || GetDataAsText(CF_TEXT, AText);
 }
 
+// Not one with version 4's: files come only as a drop list here, and a dropped text is one URL, not one a line.
 bool TNUXDropTarget::GetFiles(TNUXStringList*& AFiles)
 {
     AFiles = nullptr;

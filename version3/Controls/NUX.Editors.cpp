@@ -400,6 +400,7 @@ void TNUXCustomEdit::CreateHandle()
     InitializeInnerEdit();
 }
 
+// Not one with version 4's: the shell's own enter and exit pass here even with an inner edit.
 TCursor TNUXCustomEdit::GetCursor(const TPoint& P)
 {
     TNUXEditButton* button = FButtons->Find(P);
