@@ -171,13 +171,15 @@ Integer TKUBFileInfoFormatter::GetFileNumber() { return FFileNumber; }
 
 UnicodeString TKUBFileInfoFormatter::GetFileDir(bool ANameOnly)
 {
+    // Each path returns the text it made, so none is copied on the way out.
     const UnicodeString& name = GetFileName();
-    const UnicodeString folder = WideExtractFileDir(name);
     if (!ANameOnly)
-        return folder;
+        return WideExtractFileDir(name);
     // A file in the root: Linux has no drive to name, so the root it is.
-    const UnicodeString folderName = WideExtractParentFolderName(name);
-    return folderName.empty() ? folder : folderName;
+    UnicodeString folderName = WideExtractParentFolderName(name);
+    if (folderName.empty())
+        return WideExtractFileDir(name);
+    return folderName;
 }
 
 const UnicodeString& TKUBFileInfoFormatter::GetFileName()
