@@ -64,7 +64,7 @@ const struct {
          const Int64 size = Info(D)->FileSize();
          R += Self(D)->Options & KUBFormatterReadable ? FormatFileSize(size, true) : IntToStr(size);
      }},
-    {u"T", [](TObject* D, UnicodeString& R) { R += Self(D)->GetTitle(); }},
+    {u"T", [](TObject* D, UnicodeString& R) { Self(D)->AppendTitle(R); }},
     {u"Y", [](TObject* D, UnicodeString& R) { R += Info(D)->Date(); }},
     {u"dm",
      [](TObject* D, UnicodeString& R) {
@@ -188,7 +188,11 @@ const UnicodeString& TKUBFileInfoFormatter::GetFileName()
     return FFileInfo ? FFileInfo->FileName() : none;
 }
 
-UnicodeString TKUBFileInfoFormatter::GetTitle() { return FFileInfo ? FFileInfo->Title() : UnicodeString(); }
+void TKUBFileInfoFormatter::AppendTitle(UnicodeString& AText)
+{
+    if (FFileInfo)
+        AText += FFileInfo->Title();
+}
 
 // --- Preview record -------------------------------------------------------------------------
 

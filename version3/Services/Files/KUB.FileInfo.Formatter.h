@@ -40,7 +40,8 @@ public:
     virtual UnicodeString GetFileDir(bool ANameOnly);
     virtual TDateTime GetFileModificationTime();
     virtual const UnicodeString& GetFileName();
-    virtual UnicodeString GetTitle();
+    // Appends the title macro's text: the record's title, where it lies.
+    virtual void AppendTitle(UnicodeString& AText);
     virtual void BeforeEvaluate() {}
 
 protected:

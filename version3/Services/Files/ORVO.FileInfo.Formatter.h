@@ -37,6 +37,9 @@ public:
     const UnicodeString& GetFileName() override;
     UnicodeString GetFileExt() override;
     UnicodeString GetFileDir(bool ANameOnly) override;
+    // The title macro's text, made whole for the formatters that complete it.
+    virtual UnicodeString GetTitle();
+    void AppendTitle(UnicodeString& AText) override { AText += GetTitle(); }
     // 0 when the file has none.
     virtual Single GetMark();
     // The statistics' rating times 5 as "0.00", "-" without statistics.
