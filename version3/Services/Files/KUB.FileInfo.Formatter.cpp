@@ -188,6 +188,8 @@ const UnicodeString& TKUBFileInfoFormatter::GetFileName()
     return FFileInfo ? FFileInfo->FileName() : none;
 }
 
+UnicodeString TKUBFileInfoFormatter::GetTitle() { return FFileInfo ? FFileInfo->Title() : UnicodeString(); }
+
 void TKUBFileInfoFormatter::AppendTitle(UnicodeString& AText)
 {
     if (FFileInfo)

@@ -40,7 +40,9 @@ public:
     virtual UnicodeString GetFileDir(bool ANameOnly);
     virtual TDateTime GetFileModificationTime();
     virtual const UnicodeString& GetFileName();
-    // Appends the title macro's text: the record's title, where it lies.
+    virtual UnicodeString GetTitle();
+    // The title macro appends through this, so the record's title is not
+    // copied on the way; a formatter that overrides GetTitle overrides this.
     virtual void AppendTitle(UnicodeString& AText);
     virtual void BeforeEvaluate() {}
 

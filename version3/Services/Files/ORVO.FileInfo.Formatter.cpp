@@ -92,8 +92,6 @@ UnicodeString TORVOFileInfoFormatter::GetFileDir(bool ANameOnly)
     return TKUBFileInfoFormatter::GetFileDir(ANameOnly);
 }
 
-UnicodeString TORVOFileInfoFormatter::GetTitle() { return FileInfo() ? UnicodeString(FileInfo()->Title()) : UnicodeString(); }
-
 Single TORVOFileInfoFormatter::GetMark()
 {
     return FileManagerAssigned() ? FileManagerInstance()->FileGetMark(GetFileName()) : 0;

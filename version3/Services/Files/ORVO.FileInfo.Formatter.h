@@ -37,8 +37,7 @@ public:
     const UnicodeString& GetFileName() override;
     UnicodeString GetFileExt() override;
     UnicodeString GetFileDir(bool ANameOnly) override;
-    // The title macro's text, made whole for the formatters that complete it.
-    virtual UnicodeString GetTitle();
+    // The formatters built on this one complete the title through GetTitle.
     void AppendTitle(UnicodeString& AText) override { AText += GetTitle(); }
     // 0 when the file has none.
     virtual Single GetMark();
