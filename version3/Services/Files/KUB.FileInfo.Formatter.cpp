@@ -64,7 +64,7 @@ const struct {
          const Int64 size = Info(D)->FileSize();
          R += Self(D)->Options & KUBFormatterReadable ? FormatFileSize(size, true) : IntToStr(size);
      }},
-    {u"T", [](TObject* D, UnicodeString& R) { R += Self(D)->GetTitle(); }},
+    {u"T", [](TObject* D, UnicodeString& R) { Self(D)->AppendTitle(R); }},
     {u"Y", [](TObject* D, UnicodeString& R) { R += Info(D)->Date(); }},
     {u"dm",
      [](TObject* D, UnicodeString& R) {
@@ -171,13 +171,15 @@ Integer TKUBFileInfoFormatter::GetFileNumber() { return FFileNumber; }
 
 UnicodeString TKUBFileInfoFormatter::GetFileDir(bool ANameOnly)
 {
+    // Each path returns the text it made, so none is copied on the way out.
     const UnicodeString& name = GetFileName();
-    const UnicodeString folder = WideExtractFileDir(name);
     if (!ANameOnly)
-        return folder;
+        return WideExtractFileDir(name);
     // A file in the root: Linux has no drive to name, so the root it is.
-    const UnicodeString folderName = WideExtractParentFolderName(name);
-    return folderName.empty() ? folder : folderName;
+    UnicodeString folderName = WideExtractParentFolderName(name);
+    if (folderName.empty())
+        return WideExtractFileDir(name);
+    return folderName;
 }
 
 const UnicodeString& TKUBFileInfoFormatter::GetFileName()
@@ -187,6 +189,12 @@ const UnicodeString& TKUBFileInfoFormatter::GetFileName()
 }
 
 UnicodeString TKUBFileInfoFormatter::GetTitle() { return FFileInfo ? FFileInfo->Title() : UnicodeString(); }
+
+void TKUBFileInfoFormatter::AppendTitle(UnicodeString& AText)
+{
+    if (FFileInfo)
+        AText += FFileInfo->Title();
+}
 
 // --- Preview record -------------------------------------------------------------------------
 

@@ -41,6 +41,9 @@ public:
     virtual TDateTime GetFileModificationTime();
     virtual const UnicodeString& GetFileName();
     virtual UnicodeString GetTitle();
+    // The title macro appends through this, so the record's title is not
+    // copied on the way; a formatter that overrides GetTitle overrides this.
+    virtual void AppendTitle(UnicodeString& AText);
     virtual void BeforeEvaluate() {}
 
 protected:

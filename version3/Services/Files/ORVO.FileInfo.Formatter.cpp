@@ -82,7 +82,8 @@ UnicodeString TORVOFileInfoFormatter::GetFileExt()
 
 UnicodeString TORVOFileInfoFormatter::GetFileDir(bool ANameOnly)
 {
-    const UnicodeString name = FileInfo() ? FileInfo()->FileName() : UnicodeString();
+    static const UnicodeString none;
+    const UnicodeString& name = FileInfo() ? FileInfo()->FileName() : none;
     if (WideIsURL(name))
         return u"Radio";
     UnicodeString container, part;

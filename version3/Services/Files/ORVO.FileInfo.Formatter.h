@@ -37,6 +37,8 @@ public:
     const UnicodeString& GetFileName() override;
     UnicodeString GetFileExt() override;
     UnicodeString GetFileDir(bool ANameOnly) override;
+    // The formatters built on this one complete the title through GetTitle.
+    void AppendTitle(UnicodeString& AText) override { AText += GetTitle(); }
     // 0 when the file has none.
     virtual Single GetMark();
     // The statistics' rating times 5 as "0.00", "-" without statistics.

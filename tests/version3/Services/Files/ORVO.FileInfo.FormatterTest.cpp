@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "platform/os/Files.h"
@@ -53,6 +54,18 @@ public:
     std::map<UnicodeString, Single> Marks;
 };
 IMPLEMENT_CLASS(TTestMarkStatistics, [](TClassBuilder<TTestMarkStatistics>& c) { c.Implements<IORVOFileStatisticsLibrary>(); })
+
+// A formatter that completes a missing title, as a playlist's lines do.
+class TTitledFormatter : public TORVOFileInfoFormatter {
+    DECLARE_CLASS(TTitledFormatter, TORVOFileInfoFormatter)
+public:
+    UnicodeString GetTitle() override
+    {
+        UnicodeString title = TORVOFileInfoFormatter::GetTitle();
+        return title.empty() ? u"[" + FileInfo()->FileName() + u"]" : title;
+    }
+};
+IMPLEMENT_CLASS(TTitledFormatter)
 
 class V3FileInfoFormatterTest : public testing::Test {
 protected:
@@ -145,6 +158,26 @@ TEST_F(V3FileInfoFormatterTest, NumbersNamesAndMarksOfRecords)
     info.SetFileName(u"http://radio.example.org:8000/stream.mp3");
     EXPECT_EQ(Format(u"[%E]|%F|%D|%pd", &info), u"[]|http://radio.example.org:8000/stream.mp3|Radio|Radio");
     EXPECT_EQ(Format(u"%A %T", nullptr), u""); // no record, nothing to format
+}
+
+// The record's title is appended where it lies; a formatter that completes
+// titles is asked for each one, in a condition as in the text.
+TEST_F(V3FileInfoFormatterTest, TitlesComeFromTheFormattersThatCompleteThem)
+{
+    TKUBFileInfo info;
+    info.SetFileName(u"/music/a.mp3");
+    info.SetArtist(u"Band");
+    std::unique_ptr<TKUBFileInfoFormatter, void (*)(TObject*)> plain(New<TKUBFileInfoFormatter>(), &Free);
+    std::unique_ptr<TKUBFileInfoFormatter, void (*)(TObject*)> titled(New<TTitledFormatter>(), &Free);
+    UnicodeString text = u"left over";
+    for (const UnicodeString title : {u"", u"A title longer than a string holds in itself"}) {
+        info.SetTitle(title);
+        const UnicodeString completed = title.empty() ? u"[/music/a.mp3]" : title;
+        plain->Evaluate(u"%R - %T|%IF(%T,yes,no)", &info, 1, text);
+        EXPECT_EQ(text, u"Band - " + title + (title.empty() ? u"|no" : u"|yes"));
+        titled->Evaluate(u"%R - %T|%IF(%T,yes,no)", &info, 1, text);
+        EXPECT_EQ(text, u"Band - " + completed + u"|yes");
+    }
 }
 
 TEST_F(V3FileInfoFormatterTest, FileDatesAreReadFromTheFileSystem)
