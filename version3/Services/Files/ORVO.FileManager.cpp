@@ -46,18 +46,6 @@ private:
     IUnknown* FInfo;
 };
 
-// A record's update bracket bound to a scope.
-class TRecordUpdate {
-public:
-    explicit TRecordUpdate(TKUBCustomFileInfo* AInfo) : FInfo(AInfo) { FInfo->BeginUpdate(); }
-    ~TRecordUpdate() { FInfo->EndUpdate(); }
-    TRecordUpdate(const TRecordUpdate&) = delete;
-    TRecordUpdate& operator=(const TRecordUpdate&) = delete;
-
-private:
-    TKUBCustomFileInfo* FInfo;
-};
-
 UnicodeString ExtensionUpperNoDot(const UnicodeString& AName) { return WideExtractFileExtUpperNoDot(AName); }
 
 } // namespace
@@ -189,7 +177,7 @@ bool TORVOFileManager::FileGetInfo(const UnicodeString& AFileName, TKUBCustomFil
     // What the adapter's update, reset, assignment and file name give, as one
     // update of the record; a miss goes on inside it, so the record reports
     // one change either way.
-    TRecordUpdate update(AInfo);
+    TKUBFileInfoUpdate update(AInfo);
     AInfo->Clear();
     TORVOFileFindData findData;
     if (FCache->Find(AFileName, AInfo, findData)) {
