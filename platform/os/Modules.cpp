@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 HMODULE LoadLibrary(const UnicodeString& fileName)
@@ -55,4 +56,16 @@ UnicodeString GetProcessImageFileName(DWORD processId)
     }
 }
 
-void EmptyWorkingSet() { malloc_trim(0); }
+namespace {
+
+std::atomic<bool> GTrimAsked{false};
+
+} // namespace
+
+void EmptyWorkingSet() { GTrimAsked.store(true, std::memory_order_relaxed); }
+
+void WorkingSetIdle()
+{
+    if (GTrimAsked.exchange(false, std::memory_order_relaxed))
+        malloc_trim(0);
+}

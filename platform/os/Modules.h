@@ -24,5 +24,10 @@ void* GetProcAddress(HMODULE module, const char* procName);
 // such process, no access).
 UnicodeString GetProcessImageFileName(DWORD processId);
 
-// Hands the heap memory that the process no longer uses back to the system.
+// Hands the heap memory that the process no longer uses back to the system
+// at the next idle (WorkingSetIdle): the calls of a burst (a skin's forms
+// destroyed together) trim once, and a load right after them finds its
+// pages still there instead of faulting in cleared ones.
 void EmptyWorkingSet();
+// The trim asked for since the last idle; TApplication::Idle calls it.
+void WorkingSetIdle();

@@ -5,6 +5,7 @@
 
 #include "platform/classes/Threads.h"
 #include "platform/gfx/DC.h"
+#include "platform/os/Modules.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -223,6 +224,7 @@ void TApplication::Idle()
     SetHint(control ? GetLongHint(control->Hint()) : UnicodeString());
     IdleHandlers(nullptr);
     GdiIdle();
+    WorkingSetIdle();
 }
 
 void TApplication::MenuLoopIdle(const UnicodeString& AHint, const bool& AInLoop)

@@ -114,14 +114,18 @@ void TNUXAlphaLayer::Release()
     FWidth = FHeight = 0;
 }
 
-void TNUXAlphaLayer::Resize(Integer AWidth, Integer AHeight)
+void TNUXAlphaLayer::Resize(Integer AWidth, Integer AHeight) { Remake(AWidth, AHeight, true); }
+
+void TNUXAlphaLayer::ResizeForOverwrite(Integer AWidth, Integer AHeight) { Remake(AWidth, AHeight, false); }
+
+void TNUXAlphaLayer::Remake(Integer AWidth, Integer AHeight, bool AZeroed)
 {
     if (AWidth == FWidth && AHeight == FHeight)
         return;
     Release();
     if (AWidth <= 0 || AHeight <= 0)
         return;
-    FBitmap = CreateSection32(AWidth, AHeight, FBits);
+    FBitmap = CreateSection32(AWidth, AHeight, FBits, AZeroed);
     FWidth = AWidth;
     FHeight = AHeight;
     FHandle = CreateCompatibleDC(0);

@@ -183,6 +183,9 @@ public:
     // same size keeps them.
     void Resize(Integer AWidth, Integer AHeight);
     void Resize(const TRect& R) { Resize(RectWidth(R), RectHeight(R)); }
+    // As Resize, the new pixels left as the memory holds them: for a caller
+    // that writes every pixel before it reads any.
+    void ResizeForOverwrite(Integer AWidth, Integer AHeight);
 
     // The layer's canvas, locked and bound to its DC, brush clear.
     TCanvas* BeginPaint();
@@ -215,6 +218,7 @@ public:
 
 private:
     void Release();
+    void Remake(Integer AWidth, Integer AHeight, bool AZeroed);
 
     Integer FWidth = 0;
     Integer FHeight = 0;

@@ -668,8 +668,11 @@ void TPYXForm::UpdateLayer(bool AFull)
     LockLayer();
     try {
         const TRect client = ClientRect();
-        if (FLayer->Width() != client.Width() || FLayer->Height() != client.Height()) {
-            FLayer->Resize(client.Width(), client.Height());
+        const bool resized = FLayer->Width() != client.Width() || FLayer->Height() != client.Height();
+        if (resized) {
+            // Cleared once here; the update region below is all of it.
+            FLayer->ResizeForOverwrite(client.Width(), client.Height());
+            FLayer->Reset();
             AFull = true;
         }
         if (AFull)
@@ -679,7 +682,8 @@ void TPYXForm::UpdateLayer(bool AFull)
             HDC dc = FLayer->Handle();
             const int saved = SaveDC(dc);
             SelectClipRgn(dc, FUpdateRegion->Handle());
-            ClearRegion(FLayer, FUpdateRegion->Handle());
+            if (!resized)
+                ClearRegion(FLayer, FUpdateRegion->Handle());
             SetWindowOrgEx(dc, -FContentOffset.X, -FContentOffset.Y, nullptr);
             PaintWindow(dc);
             RestoreDC(dc, saved);

@@ -65,16 +65,6 @@ UnicodeString NormalizedFieldText(const UnicodeString& AValue, Integer ALimit)
     return result;
 }
 
-// An update bracket that closes also when the work raises.
-class TUpdateScope {
-public:
-    explicit TUpdateScope(TKUBCustomFileInfo* AInfo) : FInfo(AInfo) { FInfo->BeginUpdate(); }
-    ~TUpdateScope() { FInfo->EndUpdate(); }
-
-private:
-    TKUBCustomFileInfo* FInfo;
-};
-
 } // namespace
 
 // --- TKUBCustomFileInfo ------------------------------------------------------
@@ -90,7 +80,7 @@ void TKUBCustomFileInfo::Assign(TPersistent* ASource)
         inherited::Assign(ASource);
         return;
     }
-    TUpdateScope update(this);
+    TKUBFileInfoUpdate update(this);
     FAssigning = true;
     try {
         DoAssign(source);
@@ -129,14 +119,14 @@ TKUBCustomFileInfo* TKUBCustomFileInfo::Clone() const
 
 void TKUBCustomFileInfo::Generalize(const TKUBCustomFileInfo* ASource)
 {
-    TUpdateScope update(this);
+    TKUBFileInfoUpdate update(this);
     DoGeneralize(ASource);
     Changed();
 }
 
 void TKUBCustomFileInfo::Merge(const TKUBCustomFileInfo* ASource, bool ACheckEncodingAndLength)
 {
-    TUpdateScope update(this);
+    TKUBFileInfoUpdate update(this);
     DoMerge(ASource, ACheckEncodingAndLength);
     Changed();
 }

@@ -120,6 +120,18 @@ private:
     UnicodeString FFileName;
 };
 
+// A record's update bracket that closes also when the work raises.
+class TKUBFileInfoUpdate {
+public:
+    explicit TKUBFileInfoUpdate(TKUBCustomFileInfo* AInfo) : FInfo(AInfo) { FInfo->BeginUpdate(); }
+    ~TKUBFileInfoUpdate() { FInfo->EndUpdate(); }
+    TKUBFileInfoUpdate(const TKUBFileInfoUpdate&) = delete;
+    TKUBFileInfoUpdate& operator=(const TKUBFileInfoUpdate&) = delete;
+
+private:
+    TKUBCustomFileInfo* FInfo;
+};
+
 class TKUBFileInfoCustomField : public TObject {
     DECLARE_CLASS(TKUBFileInfoCustomField, TObject)
 public:

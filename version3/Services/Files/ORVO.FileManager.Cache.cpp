@@ -4,6 +4,7 @@
 
 #include "platform/classes/Threads.h"
 #include "version3/Bridge/Bridge.FileManager.h"
+#include "version3/Services/Files/ORVO.FileInfo.Adapter.h"
 #include "version3/Services/Files/ORVO.FileManager.FileNames.h"
 
 namespace v3 {
@@ -50,28 +51,46 @@ void TORVOFileInfoCache::Add(const UnicodeString& AFileName, IUnknown* AInfo, TO
     {
         std::lock_guard lock(FLock);
         EnsureFileData(AFileName, AFindData);
-        FItems.push_back({Now(), AFindData, clone, AFileName});
+        FItems.push_back({Now(), AFindData, clone, FileInfoData(clone.Get()), AFileName});
         FByName[AFileName].push_back(std::prev(FItems.end()));
         Trim();
     }
     EnableTimer();
 }
 
-bool TORVOFileInfoCache::Find(const UnicodeString& AFileName, IUnknown* ATarget, TORVOFileFindData& AFindData)
+const TORVOFileInfoCacheItem* TORVOFileInfoCache::Fresh(const UnicodeString& AFileName, TORVOFileFindData& AFindData)
 {
-    std::lock_guard lock(FLock);
     const auto named = FByName.find(AFileName);
     if (named == FByName.end())
-        return false;
+        return nullptr;
     const TItems::iterator item = named->second.front();
     EnsureFileData(AFileName, AFindData);
     if (item->FindData == AFindData)
-        return CoreFileInfoAssign(ATarget, item->Info.Get()) == S_OK;
+        return &*item;
     named->second.pop_front();
     if (named->second.empty())
         FByName.erase(named);
     FItems.erase(item);
-    return false;
+    return nullptr;
+}
+
+bool TORVOFileInfoCache::Find(const UnicodeString& AFileName, IUnknown* ATarget, TORVOFileFindData& AFindData)
+{
+    std::lock_guard lock(FLock);
+    const TORVOFileInfoCacheItem* item = Fresh(AFileName, AFindData);
+    return item && CoreFileInfoAssign(ATarget, item->Info.Get()) == S_OK;
+}
+
+bool TORVOFileInfoCache::Find(const UnicodeString& AFileName, TKUBCustomFileInfo* ATarget,
+                              TORVOFileFindData& AFindData)
+{
+    std::lock_guard lock(FLock);
+    const TORVOFileInfoCacheItem* item = Fresh(AFileName, AFindData);
+    if (!item || !item->Record)
+        return false;
+    if (item->Record != ATarget)
+        ATarget->Assign(item->Record);
+    return true;
 }
 
 void TORVOFileInfoCache::TimerTick(TObject*) { Expire(); }

@@ -10,6 +10,7 @@
 #include "Common/Common.FileStat.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Unknown.h"
+#include "version3/Services/Files/KUB.FileInfo.h"
 #include "version3/NUX/NUX.Threading.Timers.h"
 
 namespace v3 {
@@ -18,6 +19,7 @@ struct TORVOFileInfoCacheItem {
     TDateTime AddedAt;
     TORVOFileFindData FindData;
     TComPtr<IUnknown> Info; // a clone of the plug-in file information
+    TKUBCustomFileInfo* Record = nullptr; // Info's record when Info is this system's
     UnicodeString FileName;
 };
 
@@ -50,6 +52,10 @@ public:
     // The oldest item of the name: assigned to ATarget while its stat record
     // is unchanged, otherwise dropped.
     bool Find(const UnicodeString& AFileName, IUnknown* ATarget, TORVOFileFindData& AFindData);
+    // The same straight into a record, past the interfaces. An item whose
+    // information is a plug-in's answers no record, as its adapter refuses
+    // to assign it.
+    bool Find(const UnicodeString& AFileName, TKUBCustomFileInfo* ATarget, TORVOFileFindData& AFindData);
     // The timer's tick: drops every item older than Lifetime; the timer stops
     // with the last item.
     void Expire();
@@ -62,6 +68,9 @@ private:
 
     void TimerTick(TObject* ASender);
     void Trim();
+    // Under the lock: the oldest item of the name while its file is unchanged;
+    // a stale item is dropped.
+    const TORVOFileInfoCacheItem* Fresh(const UnicodeString& AFileName, TORVOFileFindData& AFindData);
     // The oldest item overall, which is the oldest of its name too.
     void DeleteOldest();
     void EnableTimer();

@@ -118,16 +118,23 @@ std::vector<TComPtr<I>> TORVOFileManager::Extensions(bool AReverse) const
 HRESULT TORVOFileManager::FileGetInfo(IORVOString* AFileURI, const UnicodeString& AFileName,
                                       TORVOFileManagerFileGetInfoOptions ASources, IUnknown* AInfo)
 {
+    TORVOFileFindData findData;
+    return FileGetInfo(AFileURI, AFileName, ASources, AInfo, findData);
+}
+
+HRESULT TORVOFileManager::FileGetInfo(IORVOString* AFileURI, const UnicodeString& AFileName,
+                                      TORVOFileManagerFileGetInfoOptions ASources, IUnknown* AInfo,
+                                      TORVOFileFindData& AFindData)
+{
     if (AFileName.empty() || WideIsURL(AFileName) || !AInfo)
         return E_INVALIDARG;
-    TORVOFileFindData findData;
     HRESULT result = E_FAIL;
     {
         TFileInfoUpdate update(AInfo);
         CoreFileInfoReset(AInfo);
         const bool isVirtual = IsVirtualFileOnDisk(AFileName);
         if (!isVirtual && ASources.Contains(fgioAskCache))
-            result = FCache->Find(AFileName, AInfo, findData) ? S_OK : E_FAIL;
+            result = FCache->Find(AFileName, AInfo, AFindData) ? S_OK : E_FAIL;
         if (result != S_OK) {
             TComPtr<IUnknown> virtualFile;
             if (isVirtual && ASources.Contains(fgioAskVirtuals) && GetVirtualFile(AFileName, virtualFile) &&
@@ -136,16 +143,16 @@ HRESULT TORVOFileManager::FileGetInfo(IORVOString* AFileURI, const UnicodeString
             // Only regular files are read: a FIFO or device would block or
             // never end.
             if (!isVirtual)
-                FCache->EnsureFileData(AFileName, findData);
+                FCache->EnsureFileData(AFileName, AFindData);
             if (result != S_OK && ASources.Contains(fgioAskProviders) &&
-                (isVirtual || (findData.State & TORVOFileFindData::StateFound)))
+                (isVirtual || (AFindData.State & TORVOFileFindData::StateFound)))
                 for (const auto& provider : Extensions<IORVOExtensionFileInfoProvider>(true))
                     if (provider->GetFileInfo(AFileURI, AInfo) == S_OK) {
                         result = S_OK;
                         break;
                     }
             if (result == S_OK && !isVirtual)
-                FCache->Add(AFileName, AInfo, findData);
+                FCache->Add(AFileName, AInfo, AFindData);
         }
         CorePropertyListSetObject(AInfo, fipFileName, AFileURI);
     }
@@ -164,7 +171,23 @@ bool TORVOFileManager::FileGetInfo(const UnicodeString& AFileName, TKUBCustomFil
 {
     if (!AInfo)
         return false;
-    return FileGetInfo(AFileName, NewFileInfoAdapter(AInfo, false).Get(), ASources);
+    if (AFileName.empty() || WideIsURL(AFileName) || !ASources.Contains(fgioAskCache) ||
+        IsVirtualFileOnDisk(AFileName))
+        return FileGetInfo(AFileName, NewFileInfoAdapter(AInfo, false).Get(), ASources);
+    // What the adapter's update, reset, assignment and file name give, as one
+    // update of the record; a miss goes on inside it, so the record reports
+    // one change either way.
+    TKUBFileInfoUpdate update(AInfo);
+    AInfo->Clear();
+    TORVOFileFindData findData;
+    if (FCache->Find(AFileName, AInfo, findData)) {
+        AInfo->SetFileName(AFileName);
+        return true;
+    }
+    // The cache was asked: the rest goes through the adapter.
+    const TORVOFileManagerFileGetInfoOptions rest = ASources - TORVOFileManagerFileGetInfoOptions{fgioAskCache};
+    return FileGetInfo(CreateString(AFileName).Get(), AFileName, rest, NewFileInfoAdapter(AInfo, false).Get(),
+                       findData) >= 0;
 }
 
 HRESULT TORVOFileManager::GetFileInfoFromFileURI(IORVOString* AFileURI, Cardinal AFlags, IUnknown* AInfo)

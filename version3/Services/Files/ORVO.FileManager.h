@@ -92,6 +92,8 @@ public:
                         TORVOFileManagerFileGetInfoOptions ASources, IUnknown* AInfo);
     bool FileGetInfo(const UnicodeString& AFileName, IUnknown* AInfo,
                      TORVOFileManagerFileGetInfoOptions ASources = fgioAll);
+    // A cached record is copied straight into AInfo, with no adapter or
+    // name string made; the rest goes through AInfo's adapter.
     bool FileGetInfo(const UnicodeString& AFileName, TKUBCustomFileInfo* AInfo,
                      TORVOFileManagerFileGetInfoOptions ASources = fgioAll);
     HRESULT GetFileInfoFromFileURI(IORVOString* AFileURI, Cardinal AFlags, IUnknown* AInfo) override;
@@ -145,6 +147,9 @@ public:
     TORVOVirtualFileCacheList* VirtualFiles() const { return FVirtualFiles; }
 
 private:
+    // AFindData: the file's stat record as far as it was read.
+    HRESULT FileGetInfo(IORVOString* AFileURI, const UnicodeString& AFileName,
+                        TORVOFileManagerFileGetInfoOptions ASources, IUnknown* AInfo, TORVOFileFindData& AFindData);
     // The extensions answering I, in registration order or the reverse.
     template <class I>
     std::vector<TComPtr<I>> Extensions(bool AReverse) const;

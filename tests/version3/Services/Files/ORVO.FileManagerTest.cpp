@@ -74,6 +74,56 @@ TEST_F(V3FileManagerTest, TheCacheAnswersUntilTheFileChanges)
     EXPECT_EQ(provider->AskedFor(name), 2);
 }
 
+// A record is filled from the cache past its adapter: it must hold what the
+// adapter's reset, assignment and file name give, and report one change,
+// from a fresh item as from a stale one that is read again.
+TEST_F(V3FileManagerTest, ARecordFilledFromTheCacheEqualsOneFilledThroughItsAdapter)
+{
+    TTestFolder folder("v3-fm");
+    const std::string name = folder.Native("a.mp3");
+    const UnicodeString path = Utf8ToString(name);
+    WriteFile(name, "First");
+    auto provider = RegisterProvider();
+    TKUBFileInfo primed;
+    ASSERT_TRUE(Manager->FileGetInfo(path, &primed));
+
+    struct TFilled {
+        TKUBFileInfo Info;
+        int Changes = 0;
+        TFilled()
+        {
+            Info.SetTitle(u"old");
+            Info.SetArtist(u"old");
+            Info.SetFileName(u"/elsewhere.mp3");
+            Info.SetRating(3);
+            Info.CustomFields().Add("KEY", "value");
+            Info.StreamInfo.BitRate = 128;
+            Info.OnChange = TNotifyEvent(this, &TFilled::Changed);
+        }
+        void Changed(TObject*) { ++Changes; }
+    };
+    for (const char* written : {"", "Second"}) {
+        SCOPED_TRACE(written);
+        if (*written)
+            WriteFile(name, written);
+        const int asked = provider->AskedFor(name);
+        TFilled direct, adapted;
+        ASSERT_TRUE(Manager->FileGetInfo(path, &direct.Info));
+        EXPECT_EQ(provider->AskedFor(name), asked + (*written ? 1 : 0));
+        ASSERT_TRUE(Manager->FileGetInfo(path, NewFileInfoAdapter(&adapted.Info, false).Get()));
+        EXPECT_EQ(provider->AskedFor(name), asked + (*written ? 1 : 0));
+        for (const TFilled* filled : {&direct, &adapted}) {
+            EXPECT_EQ(filled->Info.Title(), *written ? u"Second" : u"First");
+            EXPECT_EQ(filled->Info.Artist(), u"");
+            EXPECT_EQ(filled->Info.FileName(), path);
+            EXPECT_EQ(filled->Info.Rating(), 0);
+            EXPECT_EQ(filled->Info.CustomFields().Count(), 0);
+            EXPECT_EQ(filled->Info.StreamInfo.BitRate, 0u);
+            EXPECT_EQ(filled->Changes, 1);
+        }
+    }
+}
+
 TEST_F(V3FileManagerTest, TheLastRegisteredProviderIsAskedFirst)
 {
     TTestFolder folder("v3-fm");
