@@ -53,22 +53,24 @@ public:
     }
 
 private:
+    // The block's bytes follow its header; a piece is 8-aligned, as the header is.
     struct TBlock {
         TBlock* Next;
-        alignas(8) char Bytes[8];
+        char* Bytes() { return reinterpret_cast<char*>(this + 1); }
     };
+    static_assert(sizeof(TBlock) % 8 == 0);
 
     void AddBlock(size_t size)
     {
         FBlockSize = FBlocks ? std::min(FBlockSize * 2, LargestBlock) : FirstBlock;
         const size_t bytes = std::max(FBlockSize, size);
-        auto* block = static_cast<TBlock*>(std::malloc(offsetof(TBlock, Bytes) + bytes));
+        auto* block = static_cast<TBlock*>(std::malloc(sizeof(TBlock) + bytes));
         if (!block)
             throw std::bad_alloc();
         block->Next = FBlocks;
         FBlocks = block;
-        FNext = block->Bytes;
-        FEnd = block->Bytes + bytes;
+        FNext = block->Bytes();
+        FEnd = FNext + bytes;
     }
 
     std::atomic<int64_t> FLive{1};
