@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The first of the bytes at or after `from`, or npos. Eight bytes a step: a
 // byte of the word is one sought when it XORs to zero with it.
@@ -47,4 +50,40 @@ inline size_t FindByteNear(std::string_view text, char byte, size_t from)
         return std::string_view::npos;
     const void* found = std::memchr(text.data() + from, byte, size - from);
     return found ? size_t(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+}
+
+// The first `Stop` at or after `from` that an even number of `Quote`s lies
+// before (from `from` on), or npos. Sixteen bytes a step where the target
+// has SSE2: the quotes' running parity says which bytes lie inside.
+template <char Quote, char Stop>
+size_t FindOutsideQuotes(std::string_view text, size_t from)
+{
+    static_assert(Quote != Stop);
+    const char* data = text.data();
+    const size_t size = text.size();
+    bool inside = false;
+#if defined(__SSE2__)
+    const __m128i quotes = _mm_set1_epi8(Quote), stops = _mm_set1_epi8(Stop);
+    for (; from + 16 <= size; from += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        uint32_t parity = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quotes)));
+        const uint32_t found = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, stops)));
+        parity ^= parity << 1;
+        parity ^= parity << 2;
+        parity ^= parity << 4;
+        parity ^= parity << 8;
+        if (inside)
+            parity = ~parity;
+        if (const uint32_t outside = found & ~parity & 0xFFFFu)
+            return from + size_t(std::countr_zero(outside));
+        inside = (parity >> 15) & 1;
+    }
+#endif
+    for (; from < size; ++from) {
+        if (data[from] == Quote)
+            inside = !inside;
+        else if (data[from] == Stop && !inside)
+            return from;
+    }
+    return std::string_view::npos;
 }
