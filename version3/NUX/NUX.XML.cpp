@@ -453,6 +453,11 @@ TNUXXMLNode* TNUXXMLNode::Add(std::string_view AName)
 {
     if (Depth() >= NUXXMLMaxDepth)
         throw EACXMLDocument(Format(u"Elements nest deeper than %d levels", {NUXXMLMaxDepth}));
+    return AddBelowDepth(AName);
+}
+
+TNUXXMLNode* TNUXXMLNode::AddBelowDepth(std::string_view AName)
+{
     TNUXXMLNode* child = CreateChild();
     child->Name = AName;
     child->FParent = this;
@@ -634,6 +639,7 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
 
     TReader reader(AText);
     TNUXXMLNode* current = this;
+    Integer depth = 0; // of current below the document
     constexpr size_t none = std::string_view::npos;
     size_t textStart = none;
     // Only tags change anything here; the words between them are text.
@@ -666,10 +672,17 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
             if (textStart != none)
                 setText(current, textStart, token.Start);
             const TToken name = reader.Next();
-            TNUXXMLNode* child = current->Add(name.Kind == tkText ? name.Text : std::string_view());
+            const std::string_view childName = name.Kind == tkText ? name.Text : std::string_view();
+            // The document's Add checks for a second root; below it the
+            // depth is counted here rather than walked up for each child.
+            if (current != this && depth >= NUXXMLMaxDepth)
+                throw EACXMLDocument(Format(u"Elements nest deeper than %d levels", {NUXXMLMaxDepth}));
+            TNUXXMLNode* child = current == this ? Add(childName) : current->AddBelowDepth(childName);
             const bool open = name.Kind == tkClose || (name.Kind == tkText && readAttributes(reader, child));
-            if (open)
+            if (open) {
                 current = child;
+                ++depth;
+            }
             textStart = reader.Position();
             continue;
         }
@@ -679,6 +692,7 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
             if (current->Count() == 0 && textStart != none)
                 setText(current, textStart, token.Start);
             current = current->Parent();
+            --depth;
             textStart = none;
             for (TToken rest = reader.Next(); rest.Kind != tkClose && rest.Kind != tkEnd; rest = reader.Next()) {
             }
