@@ -53,7 +53,7 @@ inline size_t FindByteNear(std::string_view text, char byte, size_t from)
 }
 
 // The first `Stop` at or after `from` that an even number of `Quote`s lies
-// before (from `from` on), or npos. Sixteen bytes a step where the target
+// before (from `from` on), or npos. Thirty-two bytes a step where the target
 // has SSE2: the quotes' running parity says which bytes lie inside.
 template <char Quote, char Stop>
 size_t FindOutsideQuotes(std::string_view text, size_t from)
@@ -64,19 +64,28 @@ size_t FindOutsideQuotes(std::string_view text, size_t from)
     bool inside = false;
 #if defined(__SSE2__)
     const __m128i quotes = _mm_set1_epi8(Quote), stops = _mm_set1_epi8(Stop);
-    for (; from + 16 <= size; from += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-        uint32_t parity = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quotes)));
-        const uint32_t found = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, stops)));
+    auto masks = [&](size_t at, uint32_t& AQuotes, uint32_t& AStops) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        AQuotes = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quotes)));
+        AStops = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, stops)));
+    };
+    // Two loads a step: a tag mostly ends within a few.
+    for (; from + 32 <= size; from += 32) {
+        uint32_t lowQuotes, lowStops, highQuotes, highStops;
+        masks(from, lowQuotes, lowStops);
+        masks(from + 16, highQuotes, highStops);
+        uint32_t parity = lowQuotes | highQuotes << 16;
+        const uint32_t found = lowStops | highStops << 16;
         parity ^= parity << 1;
         parity ^= parity << 2;
         parity ^= parity << 4;
         parity ^= parity << 8;
+        parity ^= parity << 16;
         if (inside)
             parity = ~parity;
-        if (const uint32_t outside = found & ~parity & 0xFFFFu)
+        if (const uint32_t outside = found & ~parity)
             return from + size_t(std::countr_zero(outside));
-        inside = (parity >> 15) & 1;
+        inside = parity >> 31;
     }
 #endif
     for (; from < size; ++from) {

@@ -257,13 +257,7 @@ void TMyXMLParser::ParseKept(std::string_view AText)
     AText = AText.substr(0, AText.find('\0'));
     TMyXMLNode* current = FDocument->Root;
     Integer depth = 0; // of current below the root
-    size_t pending = std::string_view::npos;
-    for (size_t open = AText.find('<'); open != std::string_view::npos; open = FindByteNear(AText, '<', open)) {
-        if (pending != std::string_view::npos) {
-            const std::string_view text = Trimmed(AText.substr(pending, open - pending));
-            if (!text.empty())
-                current->Text = TArenaText::Kept(text);
-        }
+    for (size_t open = AText.find('<'); open != std::string_view::npos;) {
         // The first ">" after an even number of quotes ends the tag.
         const size_t close = FindOutsideQuotes<'"', '>'>(AText, open + 1);
         if (close == std::string_view::npos)
@@ -287,8 +281,15 @@ void TMyXMLParser::ParseKept(std::string_view AText)
                 ++depth;
             }
         }
-        open = close + 1;
-        pending = open;
+        // The text up to the next tag goes to the element now open, without
+        // its blanks at either end; mostly there are only blanks, passed over
+        // once. A text after the last tag is dropped.
+        size_t from = close + 1;
+        while (from < AText.size() && IsBlank(AText[from]))
+            ++from;
+        open = from < AText.size() && AText[from] == '<' ? from : FindFirstOfBytes<'<'>(AText, from);
+        if (open != std::string_view::npos && open > from)
+            current->Text = TArenaText::Kept(Trimmed(AText.substr(from, open - from)));
     }
 }
 
