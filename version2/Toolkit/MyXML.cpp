@@ -249,7 +249,7 @@ void TMyXMLDocument::SaveToStream(TStream* AStream) { TMyXMLWriter(AStream).Writ
 void TMyXMLParser::Parse(std::string_view AText)
 {
     TArenaScope arena;
-    ParseKept(ArenaKeep(AText.substr(0, AText.find('\0'))));
+    ParseKept(ArenaKeep(AText));
 }
 
 void TMyXMLParser::ParseKept(std::string_view AText)
