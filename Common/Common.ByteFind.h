@@ -96,3 +96,20 @@ size_t FindOutsideQuotes(std::string_view text, size_t from)
     }
     return std::string_view::npos;
 }
+
+// Whether every byte is below 0x80; eight bytes a step.
+inline bool IsAsciiBytes(std::string_view text)
+{
+    const char* data = text.data();
+    const size_t size = text.size();
+    uint64_t high = 0;
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        high |= word;
+    }
+    for (; at < size; ++at)
+        high |= uint8_t(data[at]);
+    return (high & 0x8080808080808080u) == 0;
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -21,6 +22,9 @@ TEST(CommonByteFindTest, FindsTheFirstOfTheBytesAsThePlainSearchDoes)
         EXPECT_EQ((FindFirstOfBytes<'"', '>'>(text, from)), text.find_first_of("\">", from)) << text;
         EXPECT_EQ(FindFirstOfBytes<'<'>(text, from), text.find('<', from)) << text;
         EXPECT_EQ(FindByteNear(text, '=', from), text.find('=', from)) << text;
+        const std::string_view rest = std::string_view(text).substr(from);
+        EXPECT_EQ(IsAsciiBytes(rest), std::all_of(rest.begin(), rest.end(), [](char c) { return uint8_t(c) < 0x80; }))
+            << text;
     }
 }
 

@@ -600,12 +600,9 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
         // bytes do (the five entities give no blank, and only other bytes
         // decode to more), so whether it keeps its blanks is known before it
         // is decoded; one that changes nothing of xml:space waits in its bytes.
-        bool keepsBlanks = !raw.empty() && (IsBlank(raw.front()) || IsBlank(raw.back()));
-        bool plain = true;
-        for (char c : raw) {
-            keepsBlanks |= c == '\r' || c == '\n';
-            plain &= c != '<' && Byte(c) < 0x80;
-        }
+        const bool keepsBlanks = !raw.empty() && (IsBlank(raw.front()) || IsBlank(raw.back()) ||
+                                                  FindFirstOfBytes<'\r', '\n'>(raw, 0) != std::string_view::npos);
+        const bool plain = FindFirstOfBytes<'<'>(raw, 0) == std::string_view::npos && IsAsciiBytes(raw);
         if (node != this && EncodingKind == 1 && !hasSpace && !keepsBlanks && plain)
             node->SetRawText(raw, currentEncoding());
         else
