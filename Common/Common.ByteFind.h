@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The first of the bytes at or after `from`, or npos. Eight bytes a step: a
 // byte of the word is one sought when it XORs to zero with it.
@@ -47,4 +50,66 @@ inline size_t FindByteNear(std::string_view text, char byte, size_t from)
         return std::string_view::npos;
     const void* found = std::memchr(text.data() + from, byte, size - from);
     return found ? size_t(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+}
+
+// The first `Stop` at or after `from` that an even number of `Quote`s lies
+// before (from `from` on), or npos. Thirty-two bytes a step where the target
+// has SSE2: the quotes' running parity says which bytes lie inside.
+template <char Quote, char Stop>
+size_t FindOutsideQuotes(std::string_view text, size_t from)
+{
+    static_assert(Quote != Stop);
+    const char* data = text.data();
+    const size_t size = text.size();
+    bool inside = false;
+#if defined(__SSE2__)
+    const __m128i quotes = _mm_set1_epi8(Quote), stops = _mm_set1_epi8(Stop);
+    auto masks = [&](size_t at, uint32_t& AQuotes, uint32_t& AStops) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        AQuotes = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quotes)));
+        AStops = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, stops)));
+    };
+    // Two loads a step: a tag mostly ends within a few.
+    for (; from + 32 <= size; from += 32) {
+        uint32_t lowQuotes, lowStops, highQuotes, highStops;
+        masks(from, lowQuotes, lowStops);
+        masks(from + 16, highQuotes, highStops);
+        uint32_t parity = lowQuotes | highQuotes << 16;
+        const uint32_t found = lowStops | highStops << 16;
+        parity ^= parity << 1;
+        parity ^= parity << 2;
+        parity ^= parity << 4;
+        parity ^= parity << 8;
+        parity ^= parity << 16;
+        if (inside)
+            parity = ~parity;
+        if (const uint32_t outside = found & ~parity)
+            return from + size_t(std::countr_zero(outside));
+        inside = parity >> 31;
+    }
+#endif
+    for (; from < size; ++from) {
+        if (data[from] == Quote)
+            inside = !inside;
+        else if (data[from] == Stop && !inside)
+            return from;
+    }
+    return std::string_view::npos;
+}
+
+// Whether every byte is below 0x80; eight bytes a step.
+inline bool IsAsciiBytes(std::string_view text)
+{
+    const char* data = text.data();
+    const size_t size = text.size();
+    uint64_t high = 0;
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        high |= word;
+    }
+    for (; at < size; ++at)
+        high |= uint8_t(data[at]);
+    return (high & 0x8080808080808080u) == 0;
 }

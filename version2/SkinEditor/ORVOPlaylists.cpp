@@ -446,7 +446,7 @@ bool TORVO2XSPFPlaylist::ReadEntry(TORVOPlaylistEntry* AEntry)
         TMyXMLNode* child = track->GetChild(i);
         const AnsiString name = WideSameText(AnsiToWide(child->Name), u"meta")
                                     ? WideToAnsi(child->ReadAttribute("rel"))
-                                    : child->Name;
+                                    : child->Name.str();
         const UnicodeString text = child->GetText();
         if (name == "location") {
             path = FBase + text;

@@ -100,12 +100,13 @@ AnsiString TMyXMLHelper::DecodeText(std::string_view AText)
 
 // --- Element -------------------------------------------------------------------------------
 
-TMyXMLNode::TMyXMLNode(AnsiString ATagText, TMyXMLNode* AParent) : Parent(AParent), TagText(std::move(ATagText))
+TMyXMLNode::TMyXMLNode(TArenaText ATagText, TMyXMLNode* AParent) : Parent(AParent), TagText(std::move(ATagText))
 {
     FIsContainer = !TagText.empty() && TagText.front() != '/' && TagText.back() != '/';
     if (!TagText.empty() && TagText.back() == '/')
         TagText.pop_back();
-    Name = TagNameOf(TagText);
+    const std::string_view name = TagNameOf(TagText);
+    Name = TagText.Part(size_t(name.data() - TagText.data()), name.size());
     if (AParent)
         Document = AParent->Document;
 }
@@ -155,9 +156,9 @@ void TMyXMLNode::WriteAttribute(std::string_view AName, std::string_view AValue)
     TagText.append(AName).append("=\"").append(AValue).append("\"");
 }
 
-TMyXMLNode* TMyXMLNode::AddChild(AnsiString ATagText)
+TMyXMLNode* TMyXMLNode::AddChild(std::string_view ATagText)
 {
-    auto* child = New<TMyXMLNode>(std::move(ATagText), this);
+    auto* child = New<TMyXMLNode>(TArenaText(ATagText), this);
     AddNode(child);
     return child;
 }
@@ -215,10 +216,13 @@ void TMyXMLDocument::LoadFromString(std::string_view AText)
 void TMyXMLDocument::LoadFromStream(TStream* AStream)
 {
     Clear();
-    std::string bytes(size_t(std::max<Int64>(AStream->Size(), 0)), '\0');
-    bytes.resize(size_t(std::max<Int64>(AStream->Read(bytes.data(), Int64(bytes.size())), 0)));
-    Loaded = !bytes.empty();
-    TMyXMLParser(this).Parse(bytes);
+    // Read straight into the arena of the elements that keep views of it.
+    TArenaScope arena;
+    const size_t size = size_t(std::max<Int64>(AStream->Size(), 0));
+    char* bytes = ArenaRoom(size);
+    const size_t count = size_t(std::max<Int64>(AStream->Read(bytes, Int64(size)), 0));
+    Loaded = count > 0;
+    TMyXMLParser(this).ParseKept(std::string_view(bytes, count));
 }
 
 void TMyXMLDocument::LoadFromFile(const UnicodeString& AFileName)
@@ -245,45 +249,47 @@ void TMyXMLDocument::SaveToStream(TStream* AStream) { TMyXMLWriter(AStream).Writ
 void TMyXMLParser::Parse(std::string_view AText)
 {
     TArenaScope arena;
+    ParseKept(ArenaKeep(AText));
+}
+
+void TMyXMLParser::ParseKept(std::string_view AText)
+{
     AText = AText.substr(0, AText.find('\0'));
     TMyXMLNode* current = FDocument->Root;
     Integer depth = 0; // of current below the root
-    size_t pending = std::string_view::npos;
-    for (size_t open = AText.find('<'); open != std::string_view::npos; open = FindByteNear(AText, '<', open)) {
-        if (pending != std::string_view::npos) {
-            const std::string_view text = Trimmed(AText.substr(pending, open - pending));
-            if (!text.empty())
-                current->Text.assign(text);
-        }
+    for (size_t open = AText.find('<'); open != std::string_view::npos;) {
         // The first ">" after an even number of quotes ends the tag.
-        size_t close = open + 1;
-        for (bool quoted = false;; quoted = !quoted, ++close) {
-            close = quoted ? FindFirstOfBytes<'"'>(AText, close) : FindFirstOfBytes<'"', '>'>(AText, close);
-            if (close == std::string_view::npos)
-                return; // an unfinished tag is dropped
-            if (AText[close] == '>')
-                break;
-        }
+        const size_t close = FindOutsideQuotes<'"', '>'>(AText, open + 1);
+        if (close == std::string_view::npos)
+            return; // an unfinished tag is dropped
         const std::string_view tagText = AText.substr(open + 1, close - open - 1);
         if (!tagText.empty() && tagText[0] == '?') {
             size_t start = TMyXMLHelper::FindValue(tagText, "encoding"), end;
             FDocument->IsUTF8 = start != AnsiString::npos &&
                                 LowerAscii(TMyXMLHelper::DecodeText(TMyXMLHelper::RawValue(tagText, start, end))) == "utf-8";
         } else if (!tagText.empty() && tagText[0] == '/' && current->Parent &&
-                   SameAsciiText(TagNameOf(tagText), current->Name)) {
+                   SameAsciiText(TagNameOf(tagText), current->Name.View())) {
             current = current->Parent;
             --depth;
         } else {
             if (depth >= MaxXMLDepth)
                 return; // deeper layouts are cut here, keeping what was read
-            TMyXMLNode* node = current->AddChild(AnsiString(tagText));
+            auto* node = New<TMyXMLNode>(TArenaText::Kept(tagText), current);
+            current->AddNode(node);
             if (node->IsContainer()) {
                 current = node;
                 ++depth;
             }
         }
-        open = close + 1;
-        pending = open;
+        // The text up to the next tag goes to the element now open, without
+        // its blanks at either end; mostly there are only blanks, passed over
+        // once. A text after the last tag is dropped.
+        size_t from = close + 1;
+        while (from < AText.size() && IsBlank(AText[from]))
+            ++from;
+        open = from < AText.size() && AText[from] == '<' ? from : FindFirstOfBytes<'<'>(AText, from);
+        if (open != std::string_view::npos && open > from)
+            current->Text = TArenaText::Kept(Trimmed(AText.substr(from, open - from)));
     }
 }
 

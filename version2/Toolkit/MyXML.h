@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Common/Common.Arena.h"
+#include "Common/Common.ArenaText.h"
 #include "platform/classes/Object.h"
 #include "platform/classes/Stream.h"
 #include "platform/rtl/System.h"
@@ -23,14 +24,15 @@ public:
     DECLARE_ARENA_OBJECT
     // A tag text ending in "/" (self-closing) loses it; the element is a
     // container unless that text is empty or starts or ends with "/".
-    TMyXMLNode(AnsiString ATagText, TMyXMLNode* AParent);
+    TMyXMLNode(TArenaText ATagText, TMyXMLNode* AParent);
     ~TMyXMLNode() override;
 
     TMyXMLDocument* Document = nullptr;
     TMyXMLNode* Parent = nullptr;
-    AnsiString TagText;
-    AnsiString Name;
-    AnsiString Text; // raw, as read
+    // The reader's stay views of the text it read until they are changed.
+    TArenaText TagText;
+    TArenaText Name;
+    TArenaText Text; // raw, as read
 
     // The decoded value; "" when the attribute is not there.
     virtual UnicodeString ReadAttribute(std::string_view AName);
@@ -38,7 +40,7 @@ public:
     // The attribute moves to the end of the tag text, its value unescaped.
     void WriteAttribute(std::string_view AName, std::string_view AValue);
     void DeleteAttribute(std::string_view AName);
-    TMyXMLNode* AddChild(AnsiString ATagText);
+    TMyXMLNode* AddChild(std::string_view ATagText);
     void AddNode(TMyXMLNode* ANode);
     // Frees the children; the element stops being a container.
     void Clear();
@@ -90,6 +92,10 @@ public:
     void Parse(std::string_view AText);
 
 private:
+    friend class TMyXMLDocument;
+    // The text is in the running reader's arena; its elements keep views of it.
+    void ParseKept(std::string_view AText);
+
     TMyXMLDocument* FDocument;
 };
 

@@ -453,6 +453,11 @@ TNUXXMLNode* TNUXXMLNode::Add(std::string_view AName)
 {
     if (Depth() >= NUXXMLMaxDepth)
         throw EACXMLDocument(Format(u"Elements nest deeper than %d levels", {NUXXMLMaxDepth}));
+    return AddBelowDepth(AName);
+}
+
+TNUXXMLNode* TNUXXMLNode::AddBelowDepth(std::string_view AName)
+{
     TNUXXMLNode* child = CreateChild();
     child->Name = AName;
     child->FParent = this;
@@ -595,12 +600,9 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
         // bytes do (the five entities give no blank, and only other bytes
         // decode to more), so whether it keeps its blanks is known before it
         // is decoded; one that changes nothing of xml:space waits in its bytes.
-        bool keepsBlanks = !raw.empty() && (IsBlank(raw.front()) || IsBlank(raw.back()));
-        bool plain = true;
-        for (char c : raw) {
-            keepsBlanks |= c == '\r' || c == '\n';
-            plain &= c != '<' && Byte(c) < 0x80;
-        }
+        const bool keepsBlanks = !raw.empty() && (IsBlank(raw.front()) || IsBlank(raw.back()) ||
+                                                  FindFirstOfBytes<'\r', '\n'>(raw, 0) != std::string_view::npos);
+        const bool plain = FindFirstOfBytes<'<'>(raw, 0) == std::string_view::npos && IsAsciiBytes(raw);
         if (node != this && EncodingKind == 1 && !hasSpace && !keepsBlanks && plain)
             node->SetRawText(raw, currentEncoding());
         else
@@ -634,6 +636,7 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
 
     TReader reader(AText);
     TNUXXMLNode* current = this;
+    Integer depth = 0; // of current below the document
     constexpr size_t none = std::string_view::npos;
     size_t textStart = none;
     // Only tags change anything here; the words between them are text.
@@ -666,10 +669,17 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
             if (textStart != none)
                 setText(current, textStart, token.Start);
             const TToken name = reader.Next();
-            TNUXXMLNode* child = current->Add(name.Kind == tkText ? name.Text : std::string_view());
+            const std::string_view childName = name.Kind == tkText ? name.Text : std::string_view();
+            // The document's Add checks for a second root; below it the
+            // depth is counted here rather than walked up for each child.
+            if (current != this && depth >= NUXXMLMaxDepth)
+                throw EACXMLDocument(Format(u"Elements nest deeper than %d levels", {NUXXMLMaxDepth}));
+            TNUXXMLNode* child = current == this ? Add(childName) : current->AddBelowDepth(childName);
             const bool open = name.Kind == tkClose || (name.Kind == tkText && readAttributes(reader, child));
-            if (open)
+            if (open) {
                 current = child;
+                ++depth;
+            }
             textStart = reader.Position();
             continue;
         }
@@ -679,6 +689,7 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
             if (current->Count() == 0 && textStart != none)
                 setText(current, textStart, token.Start);
             current = current->Parent();
+            --depth;
             textStart = none;
             for (TToken rest = reader.Next(); rest.Kind != tkClose && rest.Kind != tkEnd; rest = reader.Next()) {
             }

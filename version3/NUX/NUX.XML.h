@@ -120,6 +120,8 @@ protected:
 
 private:
     friend class TNUXXMLDocument;
+    // Add's child without the depth check, which the caller made.
+    TNUXXMLNode* AddBelowDepth(std::string_view AName);
     // A text as read, decoded when first asked for.
     void SetRawText(std::string_view ARaw, const TNUXXMLEncoding& AEncoding);
 

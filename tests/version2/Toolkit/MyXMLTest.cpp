@@ -93,6 +93,30 @@ TEST_F(V2MyXMLTest, AttributesAreFoundByTextSearch)
     EXPECT_EQ(added->Document, Document);
 }
 
+// The reader's texts are views of its own copy of the text until changed.
+TEST_F(V2MyXMLTest, ReadTextsOutliveTheTextTheyWereReadFrom)
+{
+    {
+        std::string text = "<Panel Control=\"Some long panel name\"><Title>Caption of the panel</Title></Panel>";
+        Document->LoadFromString(text);
+        text.assign(text.size(), '#');
+    }
+    TMyXMLNode* panel = Document->Root->GetChild(0);
+    TMyXMLNode* title = panel->GetChild(0);
+    EXPECT_EQ(panel->TagText, "Panel Control=\"Some long panel name\"");
+    EXPECT_EQ(title->Text, "Caption of the panel");
+
+    TArenaText copy = panel->TagText;
+    panel->WriteAttribute("Control", "Other");
+    panel->TagText.append(panel->TagText.View().substr(0, 5));
+    EXPECT_EQ(panel->TagText, "Panel Control=\"Other\"Panel") << "a change of itself from its own bytes";
+    EXPECT_EQ(panel->Name, "Panel") << "the name stays what was read";
+    EXPECT_EQ(copy, "Panel Control=\"Some long panel name\"");
+    title->Text = title->Text.View().substr(11);
+    EXPECT_EQ(title->GetText(), u"the panel");
+    EXPECT_EQ(Saved(), Declaration + "<Panel Control=\"Other\"Panel>\r\n <Title>\r\n  the panel\r\n </Title>\r\n</Panel>\r\n");
+}
+
 TEST_F(V2MyXMLTest, TheDeclarationPicksTheDecoding)
 {
     EXPECT_EQ(Load("<A v=\"caf\xe9\"/>")->ReadAttribute("v"), u"caf\u00e9") << "the ANSI page";

@@ -189,6 +189,15 @@ TEST(V3NUXXMLTest, NestingIsCapped)
     while (node->Count() > 0)
         node = node->Nodes(0);
     EXPECT_THROW(node->Add("more"), EACXMLDocument);
+
+    // The reader counts the depth down at each end tag.
+    const std::string below = fits.substr(0, size_t(NUXXMLMaxDepth - 1) * 3);
+    LoadXML(doc, below + "<b></b><b x=\"1\"/><last>");
+    node = doc.Nodes(0);
+    while (node->Count() == 1)
+        node = node->Nodes(0);
+    EXPECT_EQ(node->Count(), 3) << "the deepest level holds every sibling";
+    EXPECT_THROW(LoadXML(doc, below + "<b></b><b/><last><more>"), EACXMLDocument);
 }
 
 TEST(V3NUXXMLTest, NodesMoveAndCopy)
