@@ -94,6 +94,7 @@ private:
     UnicodeString FGroupKey;
     Cardinal FGroupKeyHash = 0;
     bool FHasGroupKey = false;
+    bool FGroupKeyASCII = false;
 };
 
 // The playlist's own list owns its items, a group's does not; OnChanged is
@@ -189,6 +190,10 @@ public:
     void ValidateState();
 
 private:
+    friend class TORVOCustomPlaylistStorage;
+    // Frees the first ACount groups (empty ones) and moves the rest down at once.
+    void DeleteLeading(Integer ACount);
+
     TORVOCustomPlaylistStorage* FStorage;
 };
 
