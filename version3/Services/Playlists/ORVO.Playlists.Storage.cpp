@@ -154,8 +154,17 @@ void TORVOPlaylistItem::FlushFormattingCache()
     FLine2.clear();
 }
 
+void TORVOPlaylistItem::CheckLinesGeneration()
+{
+    if (FLinesGeneration == FStorage->LinesGeneration())
+        return;
+    FlushFormattingCache();
+    FLinesGeneration = FStorage->LinesGeneration();
+}
+
 const UnicodeString& TORVOPlaylistItem::GetLine1Text()
 {
+    CheckLinesGeneration();
     if (FLine1.empty())
         FLine1 = FStorage->FormatItem(FStorage->Settings()->GetEffectiveFormatMainLine(), this, LineDisplayOptions);
     return FLine1;
@@ -167,6 +176,7 @@ UnicodeString TORVOPlaylistItem::GetLine2Text()
         return u"< not found >";
     if (HasFlag(pifURL))
         return FileName();
+    CheckLinesGeneration();
     if (FLine2.empty())
         FLine2 = FStorage->FormatItem(FStorage->Settings()->GetEffectiveFormatSecondLine(), this, LineDisplayOptions);
     return FLine2;
