@@ -70,6 +70,9 @@ TORVOM3UPlaylistWriter::TORVOM3UPlaylistWriter(const UnicodeString& AFileName, b
 
 void TORVOM3UPlaylistWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer)
 {
+    // The record's texts lie apart from it: asked for together, they arrive
+    // together rather than one after another.
+    PrefetchPlaylistTexts({AItem->Artist(), AItem->Title(), AItem->FileName()});
     const Cardinal duration = AItem->StreamInfo.Duration;
     UnicodeString& info = BeginLine();
     info.append(u"#EXTINF:").append(duration != 0 ? UIntToStr(duration / 1000) : UnicodeString(u"-1")).append(u",");
