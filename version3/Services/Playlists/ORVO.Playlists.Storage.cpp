@@ -553,8 +553,8 @@ void TORVOCustomPlaylistStorage::RegroupSequential(const UnicodeString& AFormat)
                 if (previous && SameGroupName(previous->Name, key))
                     current->FExpanded = previous->Expanded();
             }
-            item->FGroup = current;
             current->FItems->Add(item);
+            item->FGroup = current;
         }
     } catch (...) {
         // The items not reached belong to no group, as the old groups go.
