@@ -4,6 +4,7 @@
 // searches look at 8 or 16 units at a time, for texts of many thousand
 // lines.
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -21,3 +22,10 @@ void SplitPlaylistFields(std::u16string_view ALine, std::span<std::u16string_vie
 // Every CR and LF of AText, and with ABars every "|", becomes AReplacement:
 // a text written into a line then cannot end it, or its field.
 void ReplacePlaylistBreaks(std::span<char16_t> AText, bool ABars, char16_t AReplacement);
+// Starts fetching the texts' units into the cache, for a record whose
+// fields lie in blocks of their own and are about to be copied.
+inline void PrefetchPlaylistTexts(std::initializer_list<std::u16string_view> ATexts)
+{
+    for (std::u16string_view text : ATexts)
+        __builtin_prefetch(text.data());
+}

@@ -54,13 +54,51 @@ char16_t* PutSequence(char16_t* out, const Byte* p, size_t length)
 
 } // namespace
 
+size_t ASCIIPrefixLength(std::u16string_view text)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 8));
+        const __m128i above = _mm_and_si128(_mm_or_si128(a, b), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF)
+            break;
+    }
+#endif
+    while (i < text.size() && text[i] < 0x80)
+        ++i;
+    return i;
+}
+
+void NarrowASCII(std::u16string_view text, char* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Units below 0x80 pack into their own bytes.
+    for (; i + 16 <= text.size(); i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 8))));
+#endif
+    for (; i < text.size(); ++i)
+        out[i] = char(text[i]);
+}
+
 AnsiString EncodeUTF8(std::u16string_view text)
 {
     AnsiString result;
     result.reserve(text.size());
-    for (char16_t c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
         if (c < 0x80) {
-            result.push_back(char(c));
+            // A run of ASCII goes in one step.
+            const size_t run = ASCIIPrefixLength(text.substr(i));
+            const size_t at = result.size();
+            result.resize(at + run);
+            NarrowASCII(text.substr(i, run), result.data() + at);
+            i += run - 1;
         } else if (c < 0x800) {
             result.push_back(char(0xC0 | c >> 6));
             result.push_back(char(0x80 | (c & 0x3F)));

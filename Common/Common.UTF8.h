@@ -9,6 +9,12 @@
 // three bytes each): what the readers of older files know.
 AnsiString EncodeUTF8(std::u16string_view text);
 
+// The length of the run of ASCII units (below 0x80) that starts the text,
+// found 16 units at a time.
+size_t ASCIIPrefixLength(std::u16string_view text);
+// Units that are all ASCII, one byte each, into `out` (room for all).
+void NarrowASCII(std::u16string_view text, char* out);
+
 // One- to four-byte sequences (four-byte ones become surrogate pairs,
 // separately encoded halves are accepted too). Malformed input gives "", or
 // with `replaceMalformed` U+FFFD for each byte that starts no sequence.

@@ -52,6 +52,29 @@ TEST(CommonUTF8Test, DecodesWhatFollowsLongASCIIRuns)
     }
 }
 
+// ASCII runs go 16 units at a time: a unit of each length class behind and
+// before runs of every length up to 40 is written as it is alone, and the
+// ASCII prefix ends where it stands (0x7F and 0x80 being the edge).
+TEST(CommonUTF8Test, EncodesWhatFollowsLongASCIIRuns)
+{
+    const struct {
+        char16_t Unit;
+        const char* Bytes;
+    } units[] = {{u'\x7F', "\x7F"}, {u'\x80', "\xC2\x80"}, {u'\u07FF', "\xDF\xBF"}, {u'\uFFFF', "\xEF\xBF\xBF"}};
+    for (size_t run = 0; run < 40; ++run)
+        for (const auto& u : units) {
+            const UnicodeString ascii(run, u'q');
+            const UnicodeString text = ascii + u.Unit + ascii;
+            EXPECT_EQ(EncodeUTF8(text), std::string(run, 'q') + u.Bytes + std::string(run, 'q')) << run;
+            EXPECT_EQ(ASCIIPrefixLength(text), u.Unit < 0x80 ? text.size() : run) << run;
+            if (u.Unit < 0x80) {
+                std::string narrow(text.size(), '\0');
+                NarrowASCII(text, narrow.data());
+                EXPECT_EQ(narrow, std::string(run, 'q') + u.Bytes + std::string(run, 'q')) << run;
+            }
+        }
+}
+
 TEST(CommonUTF8Test, ReplacesWhatStartsNoSequence)
 {
     struct Case {

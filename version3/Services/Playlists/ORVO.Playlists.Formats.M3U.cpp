@@ -30,14 +30,19 @@ void TORVOM3UPlaylistReader::ParseText(std::u16string_view AText)
     UnicodeString title;
     size_t position = 0;
     std::u16string_view line;
-    while (NextPlaylistLine(AText, position, line)) {
+    // The lines' ends are found 16 units at a time (no fields are asked for).
+    while (NextPlaylistLine(AText, position, line, std::span<std::u16string_view>())) {
         while (!line.empty() && (line.front() == u' ' || line.front() == u'\t'))
             line.remove_prefix(1);
         if (line.empty() || WideSameText(line, u"#EXTM3U"))
             continue;
-        const size_t colon = line.find(u':');
-        if (WideSameText(line.substr(0, colon), u"#EXTINF")) {
-            const size_t comma = colon == std::u16string_view::npos ? colon : line.find(u',', colon);
+        // The key before the first colon (or the whole line) is "#EXTINF":
+        // it has no colon itself, so the line starts with it and the colon,
+        // if any, follows at once. An entry's name is not searched through.
+        constexpr size_t colon = 7;
+        if (line.size() >= colon && (line.size() == colon || line[colon] == u':') &&
+            WideSameText(line.substr(0, colon), u"#EXTINF")) {
+            const size_t comma = line.find(u',', colon);
             if (comma != std::u16string_view::npos) {
                 Int64 seconds = 0;
                 duration = TryParsePlaylistInteger(TrimBlanks(line.substr(colon + 1, comma - colon - 1)), seconds)
@@ -70,6 +75,9 @@ TORVOM3UPlaylistWriter::TORVOM3UPlaylistWriter(const UnicodeString& AFileName, b
 
 void TORVOM3UPlaylistWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer)
 {
+    // The record's texts lie apart from it: asked for together, they arrive
+    // together rather than one after another.
+    PrefetchPlaylistTexts({AItem->Artist(), AItem->Title(), AItem->FileName()});
     const Cardinal duration = AItem->StreamInfo.Duration;
     UnicodeString& info = BeginLine();
     info.append(u"#EXTINF:").append(duration != 0 ? UIntToStr(duration / 1000) : UnicodeString(u"-1")).append(u",");

@@ -185,6 +185,8 @@ void TORVOModernPlaylistFormatWriter::WriteGroup(const UnicodeString& AName, boo
 void TORVOModernPlaylistFormatWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer APlaybackIndex)
 {
     const auto* item = dynamic_cast<const TORVOPlaylistCustomItem*>(AItem);
+    PrefetchPlaylistTexts({AItem->FileName(), AItem->Artist(), AItem->Album(), AItem->Genre(), AItem->Title(),
+                           AItem->Track(), AItem->Date(), AItem->Disk()});
     const TKUBStreamInfo& stream = AItem->StreamInfo;
     FLine.assign(item && !item->HasFlag(pifSwitch) ? u"#Track:0" : u"#Track:1");
     AppendField(FLine, MakeFileName(AItem->FileName()));

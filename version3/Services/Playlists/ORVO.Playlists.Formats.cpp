@@ -1,6 +1,7 @@
 #include "version3/Services/Playlists/ORVO.Playlists.Formats.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -8,6 +9,7 @@
 
 #include "Common/Common.FileStat.h"
 #include "Common/Common.PlaylistText.h"
+#include "Common/Common.UTF8.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
@@ -120,6 +122,31 @@ void TORVOCustomPlaylistFormatReader::DoCustomData(Integer AIndex, const Unicode
 
 // --- Writer ---------------------------------------------------------------------------------
 
+namespace {
+
+// The default code page writes every ASCII unit as its own byte, and reads
+// it back: answered once per page.
+bool PageKeepsASCII()
+{
+    static std::atomic<Cardinal> known{0}, keeps{0};
+    const Cardinal page = DefaultCodePage.load(std::memory_order_relaxed) + 1;
+    if (known.load(std::memory_order_acquire) == page)
+        return keeps.load(std::memory_order_relaxed) == page;
+    UnicodeString units(128, u'\0');
+    AnsiString expected(128, '\0');
+    for (size_t i = 0; i < 128; ++i) {
+        units[i] = char16_t(i);
+        expected[i] = char(i);
+    }
+    AnsiString bytes;
+    const bool result = WideToAnsiStringExactly(units, bytes) && bytes == expected;
+    keeps.store(result ? page : 0, std::memory_order_relaxed);
+    known.store(page, std::memory_order_release);
+    return result;
+}
+
+} // namespace
+
 void TORVOCustomPlaylistFormatWriter::WriteLine(std::u16string_view AText)
 {
     FText.append(AText);
@@ -183,6 +210,13 @@ AnsiString TORVOCustomPlaylistFormatWriter::GetBytes()
         return "\xEF\xBB\xBF" + EncodeUTF8(FText);
     default: {
         AnsiString bytes;
+        // Most lists are ASCII: their bytes are their units wherever the page
+        // keeps ASCII as it is.
+        if (ASCIIPrefixLength(FText) == FText.size() && PageKeepsASCII()) {
+            bytes.resize(FText.size());
+            NarrowASCII(FText, bytes.data());
+            return bytes;
+        }
         if (WideToAnsiStringExactly(FText, bytes))
             return bytes;
         return (MarksUTF8Fallback() ? "\xEF\xBB\xBF" : "") + EncodeUTF8(FText);

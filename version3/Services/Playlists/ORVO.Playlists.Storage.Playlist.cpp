@@ -778,7 +778,7 @@ void TORVOPlaylistStorage::Changed(TORVOPlaylistChanges AChanges)
         return;
     FModified = FModified || (FPendingChanges & PlaylistModifyingChanges) != 0;
     if (FPendingChanges & ChangeBit(pscVisibleItems)) {
-        Items()->FlushFormattingCache();
+        FlushFormattingCaches();
         UpdatePlaybackQueue(false, true);
     }
     if (FPendingChanges & (ChangeBit(pscTrackInfo) | ChangeBit(pscStatistic)))
@@ -910,7 +910,7 @@ void TORVOPlaylistStorage::ItemListChanged()
 void TORVOPlaylistStorage::SettingsChanged(TORVOPlaylistSettingsChanges AChanges)
 {
     if (AChanges.Contains(psFormating))
-        Items()->FlushFormattingCache();
+        FlushFormattingCaches();
     if (AChanges.Contains(psGrouping))
         FState.Include(pssRegroupNeeded);
     Validate(false);

@@ -1,8 +1,10 @@
 #include "version3/Services/Playlists/ORVO.Playlists.Storage.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Common/Common.SameUnits.h"
+#include "Common/Common.UTF8.h"
 #include "platform/classes/Threads.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.FileUtils.h"
@@ -152,8 +154,17 @@ void TORVOPlaylistItem::FlushFormattingCache()
     FLine2.clear();
 }
 
+void TORVOPlaylistItem::CheckLinesGeneration()
+{
+    if (FLinesGeneration == FStorage->LinesGeneration())
+        return;
+    FlushFormattingCache();
+    FLinesGeneration = FStorage->LinesGeneration();
+}
+
 const UnicodeString& TORVOPlaylistItem::GetLine1Text()
 {
+    CheckLinesGeneration();
     if (FLine1.empty())
         FLine1 = FStorage->FormatItem(FStorage->Settings()->GetEffectiveFormatMainLine(), this, LineDisplayOptions);
     return FLine1;
@@ -165,6 +176,7 @@ UnicodeString TORVOPlaylistItem::GetLine2Text()
         return u"< not found >";
     if (HasFlag(pifURL))
         return FileName();
+    CheckLinesGeneration();
     if (FLine2.empty())
         FLine2 = FStorage->FormatItem(FStorage->Settings()->GetEffectiveFormatSecondLine(), this, LineDisplayOptions);
     return FLine2;
@@ -426,6 +438,21 @@ void TORVOPlaylistGroups::ResetInfo()
         GetItem(i)->ResetInfo();
 }
 
+void TORVOPlaylistGroups::DeleteLeading(Integer ACount)
+{
+    ACount = std::min(ACount, Count());
+    if (ACount <= 0)
+        return;
+    // Freed as Delete frees them, and the rest moved down once.
+    for (Integer i = 0; i < ACount; ++i) {
+        TORVOPlaylistGroup* group = GetItem(i);
+        List()[i] = nullptr;
+        Free(group);
+    }
+    Pack();
+    Changed();
+}
+
 void TORVOPlaylistGroups::ValidateState()
 {
     for (Integer i = Count() - 1; i >= 0; --i)
@@ -492,6 +519,7 @@ void TORVOCustomPlaylistStorage::MakeGroupKey(TORVOPlaylistItem* AItem, const Un
         return;
     AItem->FGroupKey = FormatItem(AFormat, AItem, LineDisplayOptions);
     AItem->FGroupKeyHash = ORVOPlaylistGroupKeyOf(AItem->FGroupKey);
+    AItem->FGroupKeyASCII = ASCIIPrefixLength(AItem->FGroupKey) == AItem->FGroupKey.size();
     AItem->FHasGroupKey = FKeepGroupKeys;
 }
 
@@ -499,26 +527,44 @@ void TORVOCustomPlaylistStorage::MakeGroupKey(TORVOPlaylistItem* AItem, const Un
 // each other form groups of their own.
 void TORVOCustomPlaylistStorage::RegroupSequential(const UnicodeString& AFormat)
 {
-    // Every item joins a new group: the old ones let all go at once, and
-    // lend their expansion to a new group of the same name.
-    std::vector<TORVOPlaylistGroup*> previousGroups(size_t(FItems->Count()));
-    for (Integer i = 0; i < FItems->Count(); ++i)
-        previousGroups[size_t(i)] = FItems->GetItem(i)->Group();
-    FGroups->DetachItems();
+    // The old groups let all go at once. Each item still knows its old group
+    // until it joins its new one, and a new group takes the expansion of its
+    // first member's old group of the same name; the old groups then go
+    // together. The new groups are made in playlist order.
+    const Integer oldCount = FGroups->Count();
+    for (Integer g = 0; g < oldCount; ++g)
+        FGroups->GetItem(g)->Items()->Clear();
     TORVOPlaylistGroup* current = nullptr;
-    for (Integer i = 0; i < FItems->Count(); ++i) {
-        TORVOPlaylistItem* item = FItems->GetItem(i);
-        MakeGroupKey(item, AFormat);
-        const UnicodeString& key = item->FGroupKey;
-        if (!current || !SameGroupName(current->Name, key)) {
-            TORVOPlaylistGroup* previous = previousGroups[size_t(i)];
-            current = FGroups->Add(key, item->FGroupKeyHash);
-            if (previous && SameGroupName(previous->Name, key))
-                current->FExpanded = previous->Expanded();
+    TORVOPlaylistItem* head = nullptr; // the current group's first member
+    Integer i = 0;
+    try {
+        for (; i < FItems->Count(); ++i) {
+            TORVOPlaylistItem* item = FItems->GetItem(i);
+            MakeGroupKey(item, AFormat);
+            const UnicodeString& key = item->FGroupKey;
+            // ASCII keys that match ignoring case have the same hash.
+            const bool apart = head && head->FGroupKeyHash != item->FGroupKeyHash && head->FGroupKeyASCII &&
+                               item->FGroupKeyASCII;
+            if (!current || apart || !SameGroupName(current->Name, key)) {
+                TORVOPlaylistGroup* previous = item->FGroup;
+                current = FGroups->Add(key, item->FGroupKeyHash);
+                current->FSortPosition = i;
+                head = item;
+                if (previous && SameGroupName(previous->Name, key))
+                    current->FExpanded = previous->Expanded();
+            }
+            current->FItems->Add(item);
+            item->FGroup = current;
         }
-        item->SetGroup(current);
+    } catch (...) {
+        // The items not reached belong to no group, as the old groups go.
+        for (; i < FItems->Count(); ++i)
+            if (TORVOPlaylistItem* item = FItems->GetItem(i); item->FGroup && item->FGroup->Items()->Count() == 0)
+                item->FGroup = nullptr;
+        FGroups->DeleteLeading(oldCount);
+        throw;
     }
-    FGroups->ValidateState();
+    FGroups->DeleteLeading(oldCount);
 }
 
 // All items of a key gather in one group, and the items follow the groups.

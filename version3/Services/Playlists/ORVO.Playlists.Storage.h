@@ -82,18 +82,26 @@ private:
     friend class TORVOCustomPlaylistStorage;
     void SetSelectedValue(bool AValue);
     void ReadMark();
+    // Lines made before the playlist's last flush are made again.
+    void CheckLinesGeneration();
 
-    TORVOCustomPlaylistStorage* FStorage;
+    // What the regrouping, the visible rows and the playback queue read of
+    // every item comes first, beside the state flags and PlaybackIndex: a
+    // pass over the items in any order takes one or two cache lines of each.
     TORVOPlaylistGroup* FGroup = nullptr;
-    bool FSelected = false;
-    Single FMark = -1; // -1: not read yet
-    bool FMarkSetByUser = false;
-    UnicodeString FLine1, FLine2;
-    // The group key the last regrouping made and its hash, until the item
-    // changes.
-    UnicodeString FGroupKey;
+    // The group key the last regrouping made, its hash and whether it is all
+    // ASCII, until the item changes.
     Cardinal FGroupKeyHash = 0;
     bool FHasGroupKey = false;
+    bool FGroupKeyASCII = false;
+    bool FSelected = false;
+    bool FMarkSetByUser = false;
+    UnicodeString FGroupKey;
+    TORVOCustomPlaylistStorage* FStorage;
+    Single FMark = -1; // -1: not read yet
+    // The line texts hold while this is the playlist's lines generation.
+    UInt64 FLinesGeneration = 0;
+    UnicodeString FLine1, FLine2;
 };
 
 // The playlist's own list owns its items, a group's does not; OnChanged is
@@ -189,6 +197,10 @@ public:
     void ValidateState();
 
 private:
+    friend class TORVOCustomPlaylistStorage;
+    // Frees the first ACount groups (empty ones) and moves the rest down at once.
+    void DeleteLeading(Integer ACount);
+
     TORVOCustomPlaylistStorage* FStorage;
 };
 
@@ -226,6 +238,10 @@ public:
 
     // Builds the groups by sequence or, with psfMergeGroups, by merging.
     void Regroup();
+    // Every item's line texts are made again when next asked: one step for
+    // the whole playlist, however many items it has.
+    void FlushFormattingCaches() { ++FLinesGeneration; }
+    UInt64 LinesGeneration() const { return FLinesGeneration; }
 
 protected:
     // The own list changed: an item added, removed or extracted.
@@ -243,6 +259,7 @@ private:
     TORVOPlaylistGroups* FGroups;
     UnicodeString FGroupKeysFormat; // the format the kept keys come from
     bool FKeepGroupKeys = false;
+    UInt64 FLinesGeneration = 1;
 };
 
 } // namespace v3

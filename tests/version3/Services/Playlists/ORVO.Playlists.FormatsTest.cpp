@@ -389,6 +389,12 @@ TEST_F(V3PlaylistFormatsTest, M3uLinesAreInfoLinesOrEntries)
         {"#EXTINF:1,T\n./sub/../a.mp3\n", {Folder.Dir() + u"a.mp3 [T] -1"}, {1000}},
         // A "#" line that is no info line is an entry named after it.
         {"#EXTM3U\n#PLAYLIST:Mine\n/m/a.mp3\n", {Folder.Dir() + u"#PLAYLIST:Mine -1", u"/m/a.mp3 -1"}, {}},
+        // The key is what stands before the first colon, in any case; a bare
+        // key keeps the last title and duration.
+        {"#extinf:3,Low\n/m/a.mp3\n#EXTINF\n/m/b.mp3\n#EXTINFO:4,X\n#EXT:INF:5,Y\n",
+         {u"/m/a.mp3 [Low] -1", u"/m/b.mp3 [Low] -1", Folder.Dir() + u"#EXTINFO:4,X -1",
+          Folder.Dir() + u"#EXT:INF:5,Y -1"},
+         {3000, 3000}},
     });
     // UTF-8 without a signature, and bytes that are no UTF-8 read as ANSI.
     EXPECT_EQ(Load(WriteFile("utf8.m3u", "/m/\xc3\xa9.mp3\n")), (TReports{u"/m/\u00e9.mp3 -1"}));
