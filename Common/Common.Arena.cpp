@@ -43,6 +43,19 @@ public:
         Release(1);
     }
 
+    void SetOwner(const void* owner) { FOwner = owner; }
+    void Touch() noexcept { FTouched.store(true, std::memory_order_relaxed); }
+    // All but one of the live pieces go, those an open batch has counted too.
+    bool ReleaseTree(const void* owner) noexcept
+    {
+        if (FOwner != owner || FTouched.load(std::memory_order_relaxed) || FReading)
+            return false;
+        const int64_t live = FLive.load(std::memory_order_acquire);
+        if (live > 1)
+            FLive.fetch_sub(live - 1, std::memory_order_acq_rel);
+        return true;
+    }
+
     ~TArena()
     {
         for (TBlock* block = FBlocks; block;) {
@@ -74,6 +87,8 @@ private:
     }
 
     std::atomic<int64_t> FLive{1};
+    std::atomic<bool> FTouched{false};
+    const void* FOwner = nullptr;
     int64_t FMadeHere = 0;
     bool FReading = true;
     TBlock* FBlocks = nullptr;
@@ -137,6 +152,42 @@ void ArenaRelease(void* p) noexcept
         }
         ++Batch.Count;
     }
+}
+
+detail::TArena* ArenaReading() { return ReadingArena; }
+
+void ArenaSetOwner(const void* owner)
+{
+    if (ReadingArena)
+        ReadingArena->SetOwner(owner);
+}
+
+void ArenaTouch(detail::TArena* arena) noexcept
+{
+    if (arena)
+        arena->Touch();
+}
+
+void ArenaTouchOf(const void* piece) noexcept
+{
+    if (piece)
+        ArenaTouch(ArenaOf(const_cast<void*>(piece)));
+}
+
+bool ArenaReleaseTree(const void* owner, const void* last) noexcept
+{
+    if (!last)
+        return false;
+    detail::TArena* arena = ArenaOf(const_cast<void*>(last));
+    if (!arena)
+        return false;
+    if (!arena->ReleaseTree(owner))
+        return false;
+    if (Batch.Arena == arena) {
+        Batch.Arena = nullptr;
+        Batch.Count = 0;
+    }
+    return true;
 }
 
 char* ArenaRoom(size_t size)

@@ -26,6 +26,25 @@ std::string_view ArenaKeep(std::string_view bytes);
 // (a reader must run).
 char* ArenaRoom(size_t size);
 
+// A tree whose reader ran at one node with nothing below it holds all that
+// its arena holds, but the node and what the node holds from elsewhere; while
+// that stays so, the tree can go without a visit to each of its nodes.
+// The arena of the running reader (nil: none).
+detail::TArena* ArenaReading();
+// The running reader's arena holds only the tree below `owner`.
+void ArenaSetOwner(const void* owner);
+// The arena's pieces may hold what a release of the whole would lose (bytes
+// on the heap, a node from elsewhere), or a node of it went to another tree.
+void ArenaTouch(detail::TArena* arena) noexcept;
+// The same for the arena of a piece from ArenaAllocate (nothing for one
+// from the heap).
+void ArenaTouchOf(const void* piece) noexcept;
+// When `last`, a piece of the arena whose tree `owner` holds, lies in an
+// arena untouched since its read, releases all of its other pieces at once
+// and returns true; `last` is then released as usual, taking the arena
+// along. False, releasing nothing, otherwise.
+bool ArenaReleaseTree(const void* owner, const void* last) noexcept;
+
 // Makes a new arena current on this thread while it lives (readers nest).
 class TArenaScope {
 public:

@@ -2,15 +2,21 @@
 // A text field of a document model that a reader fills: a view of the bytes
 // the reader kept in its arena (which live as long as the object carved beside
 // them) until it is changed, then bytes of its own on the heap. A copy always
-// has bytes of its own, so only the reader's object holds a view.
+// has bytes of its own, so only the reader's object holds a view. A field of
+// an object carved from an arena may be marked with it: the field's first
+// bytes of its own touch the arena (ArenaTouch), so a tree that holds none
+// can go with its arena at once.
 #include <algorithm>
 #include <compare>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "Common/Common.Arena.h"
 
 class TArenaText {
 public:
@@ -21,15 +27,18 @@ public:
     TArenaText(const char* AText) { Assign(AText); }
     TArenaText(const std::string& AText) { Assign(AText); }
     TArenaText(const TArenaText& AOther) { Assign(AOther.View()); }
+    // The arena mark stays with the field: the new one has none.
     TArenaText(TArenaText&& AOther) noexcept
-        : FData(AOther.FData), FSize(AOther.FSize), FCapacity(AOther.FCapacity)
+        : FData(AOther.FData), FSize(AOther.FSize), FCapacity(AOther.Capacity())
     {
         AOther.FData = "";
-        AOther.FSize = AOther.FCapacity = 0;
+        AOther.FSize = 0;
+        if (!AOther.Marked())
+            AOther.FCapacity = 0;
     }
     ~TArenaText()
     {
-        if (FCapacity)
+        if (Capacity())
             std::free(const_cast<char*>(FData));
     }
     TArenaText& operator=(const TArenaText& AOther)
@@ -38,11 +47,14 @@ public:
             Assign(AOther.View());
         return *this;
     }
+    // The bytes change places, each field keeps its mark.
     TArenaText& operator=(TArenaText&& AOther) noexcept
     {
         std::swap(FData, AOther.FData);
         std::swap(FSize, AOther.FSize);
-        std::swap(FCapacity, AOther.FCapacity);
+        const size_t mine = Capacity(), theirs = AOther.Capacity();
+        SetCapacity(theirs);
+        AOther.SetCapacity(mine);
         return *this;
     }
     TArenaText& operator=(std::string_view AText) { return Assign(AText); }
@@ -64,7 +76,14 @@ public:
         const std::string_view part = View().substr(APos, ACount);
         return IsKept() ? Kept(part) : TArenaText(part);
     }
-    bool IsKept() const { return FCapacity == 0 && FSize > 0; }
+    bool IsKept() const { return Capacity() == 0 && FSize > 0; }
+    // This field lies in an object carved from `AArena` (a reader's, while it
+    // runs); it must not own bytes yet.
+    void MarkArena(detail::TArena* AArena)
+    {
+        if (AArena && Capacity() == 0)
+            FCapacity = MarkBit | size_t(reinterpret_cast<std::uintptr_t>(AArena));
+    }
 
     std::string_view View() const { return {FData, FSize}; }
     operator std::string_view() const { return View(); }
@@ -79,7 +98,7 @@ public:
 
     TArenaText& append(std::string_view AText)
     {
-        if (FCapacity && AText.data() >= FData && AText.data() < FData + FCapacity)
+        if (Capacity() && AText.data() >= FData && AText.data() < FData + Capacity())
             return append(std::string(AText)); // a part of itself, which growing may move
         const size_t size = FSize + AText.size();
         char* bytes = Own(size);
@@ -116,7 +135,7 @@ public:
 private:
     TArenaText& Assign(std::string_view AText)
     {
-        if (AText.size() > FCapacity) {
+        if (AText.size() > Capacity()) {
             // Filled before the old bytes go: AText may be a part of them.
             TArenaText fresh;
             std::memcpy(fresh.Own(AText.size()), AText.data(), AText.size());
@@ -131,22 +150,40 @@ private:
     // Bytes of its own with room for ASize, the current ones kept.
     char* Own(size_t ASize)
     {
-        if (ASize > FCapacity || FCapacity == 0) {
-            const size_t capacity = std::max({ASize, FCapacity * 2, size_t(15)});
+        const size_t owned = Capacity();
+        if (ASize > owned || owned == 0) {
+            const size_t capacity = std::max({ASize, owned * 2, size_t(15)});
             char* bytes = static_cast<char*>(std::malloc(capacity));
             if (!bytes)
                 throw std::bad_alloc();
             if (FSize)
                 std::memcpy(bytes, FData, FSize);
-            if (FCapacity)
+            if (owned)
                 std::free(const_cast<char*>(FData));
             FData = bytes;
-            FCapacity = capacity;
+            SetCapacity(capacity);
         }
         return const_cast<char*>(FData);
     }
 
+    // A mark is an arena's address with the top bit, which no capacity has.
+    static constexpr size_t MarkBit = size_t(1) << (sizeof(size_t) * 8 - 1);
+    bool Marked() const { return (FCapacity & MarkBit) != 0; }
+    size_t Capacity() const { return Marked() ? 0 : FCapacity; }
+    detail::TArena* MarkedArena() const
+    {
+        return Marked() ? reinterpret_cast<detail::TArena*>(std::uintptr_t(FCapacity & ~MarkBit)) : nullptr;
+    }
+    // Owned bytes in a marked field touch its arena and end the mark.
+    void SetCapacity(size_t ACapacity) noexcept
+    {
+        if (ACapacity && Marked())
+            ArenaTouch(MarkedArena());
+        if (ACapacity || !Marked())
+            FCapacity = ACapacity;
+    }
+
     const char* FData = "";
     size_t FSize = 0;
-    size_t FCapacity = 0; // 0: a view, or nothing
+    size_t FCapacity = 0; // 0: a view, or nothing; MarkBit: a view in an arena
 };

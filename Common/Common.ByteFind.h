@@ -10,13 +10,24 @@
 #include <emmintrin.h>
 #endif
 
-// The first of the bytes at or after `from`, or npos. Eight bytes a step: a
-// byte of the word is one sought when it XORs to zero with it.
+// The first of the bytes at or after `from`, or npos. Sixteen bytes a step
+// where the target has SSE2, else eight: a byte of the word is one sought
+// when it XORs to zero with it.
 template <char... Bytes>
 size_t FindFirstOfBytes(std::string_view text, size_t from)
 {
     const char* data = text.data();
     const size_t size = text.size();
+#if defined(__SSE2__)
+    for (; from + 16 <= size; from += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        __m128i hits = _mm_setzero_si128();
+        for (const char byte : {Bytes...})
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(byte)));
+        if (const uint32_t found = uint32_t(_mm_movemask_epi8(hits)))
+            return from + size_t(std::countr_zero(found));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
         for (; from + 8 <= size; from += 8) {

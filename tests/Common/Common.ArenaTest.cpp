@@ -45,4 +45,38 @@ TEST(CommonArenaTest, PiecesOutliveTheirReadAndAreFreedOnAnyThread)
     ArenaRelease(heap);
 }
 
+// A tree's pieces go at once only from its owner and while nothing touched
+// the arena; frees counted in an open batch are not counted twice (the
+// sanitizer build sees a leak or a double free).
+TEST(CommonArenaTest, ATreeGoesWholeOnlyUntouchedAndFromItsOwner)
+{
+    const int owner = 0, other = 0;
+    auto read = [&](std::vector<void*>& pieces) {
+        TArenaScope scope;
+        ArenaSetOwner(&owner);
+        for (int i = 0; i < 100; ++i)
+            pieces.push_back(ArenaAllocate(32));
+    };
+    std::vector<void*> pieces;
+    read(pieces);
+    {
+        TArenaReleaseBatch batch;
+        ArenaRelease(pieces[0]);
+        EXPECT_FALSE(ArenaReleaseTree(&other, pieces.back()));
+        EXPECT_TRUE(ArenaReleaseTree(&owner, pieces.back()));
+        ArenaRelease(pieces.back());
+    }
+
+    pieces.clear();
+    read(pieces);
+    ArenaTouchOf(pieces[5]);
+    EXPECT_FALSE(ArenaReleaseTree(&owner, pieces.back()));
+    for (void* p : pieces)
+        ArenaRelease(p);
+
+    void* heap = ArenaAllocate(8);
+    EXPECT_FALSE(ArenaReleaseTree(&owner, heap));
+    ArenaRelease(heap);
+}
+
 } // namespace

@@ -165,6 +165,9 @@ TMyXMLNode* TMyXMLNode::AddChild(std::string_view ATagText)
 
 void TMyXMLNode::AddNode(TMyXMLNode* ANode)
 {
+    // Neither tree is its arena's alone any more.
+    ArenaTouchOf(FChildren.data());
+    ArenaTouchOf(ANode);
     FIsContainer = true;
     ANode->Parent = this;
     ANode->Document = Document;
@@ -176,9 +179,12 @@ void TMyXMLNode::Clear()
     FIsContainer = false;
     if (FChildren.empty())
         return;
-    TArenaReleaseBatch batch;
     decltype(FChildren) children;
     children.swap(FChildren);
+    // The list goes last, with the arena.
+    if (ArenaReleaseTree(this, children.data()))
+        return;
+    TArenaReleaseBatch batch;
     for (TMyXMLNode* child : children)
         Free(child);
 }
@@ -257,6 +263,14 @@ void TMyXMLParser::ParseKept(std::string_view AText)
     AText = AText.substr(0, AText.find('\0'));
     TMyXMLNode* current = FDocument->Root;
     Integer depth = 0; // of current below the root
+    detail::TArena* const arena = ArenaReading();
+    if (current->FChildren.empty())
+        ArenaSetOwner(current);
+    else {
+        // The tree is not this arena's alone, nor the one its list lies in.
+        ArenaTouch(arena);
+        ArenaTouchOf(current->FChildren.data());
+    }
     for (size_t open = AText.find('<'); open != std::string_view::npos;) {
         // The first ">" after an even number of quotes ends the tag.
         const size_t close = FindOutsideQuotes<'"', '>'>(AText, open + 1);
@@ -275,7 +289,11 @@ void TMyXMLParser::ParseKept(std::string_view AText)
             if (depth >= MaxXMLDepth)
                 return; // deeper layouts are cut here, keeping what was read
             auto* node = New<TMyXMLNode>(TArenaText::Kept(tagText), current);
-            current->AddNode(node);
+            node->TagText.MarkArena(arena);
+            node->Name.MarkArena(arena);
+            node->Text.MarkArena(arena);
+            current->FIsContainer = true;
+            current->FChildren.push_back(node);
             if (node->IsContainer()) {
                 current = node;
                 ++depth;

@@ -42,7 +42,9 @@ public:
     void DeleteAttribute(std::string_view AName);
     TMyXMLNode* AddChild(std::string_view ATagText);
     void AddNode(TMyXMLNode* ANode);
-    // Frees the children; the element stops being a container.
+    // Frees the children; the element stops being a container. A tree as
+    // read, its texts unchanged and no element added, goes with its arena at
+    // once.
     void Clear();
     void Sort(const std::function<Integer(TMyXMLNode*, TMyXMLNode*)>& ACompare);
 
@@ -53,6 +55,7 @@ public:
     UnicodeString GetText() const;
 
 private:
+    friend class TMyXMLParser;
     UnicodeString Decoded(std::string_view AText) const;
 
     bool FIsContainer = false;

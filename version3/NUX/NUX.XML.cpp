@@ -197,6 +197,26 @@ public:
         return token;
     }
 
+    // After an attribute's name: `="value"` or `='value'` with nothing
+    // between, read as Next() would read its two tokens.
+    [[gnu::always_inline]] bool QuotedValue(std::string_view& AValue)
+    {
+        const char* text = FText.data();
+        const size_t size = FText.size();
+        if (FPos + 1 >= size || text[FPos] != '=')
+            return false;
+        const char quote = text[FPos + 1];
+        if (quote != '"' && quote != '\'')
+            return false;
+        const size_t from = FPos + 2;
+        const size_t stop = std::min(quote == '"' ? FindFirstOfBytes<'"', '<', '>'>(FText, from)
+                                                  : FindFirstOfBytes<'\'', '<', '>'>(FText, from),
+                                     size);
+        AValue = std::string_view(text + from, stop - from);
+        FPos = stop < size && text[stop] == quote ? stop + 1 : stop;
+        return true;
+    }
+
 private:
     bool SkipSection(std::string_view AOpen, std::string_view AClose)
     {
@@ -619,8 +639,13 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
                 continue;
             }
             const std::string_view name = token.Text;
-            token = reader.Next();
             std::string_view value;
+            if (reader.QuotedValue(value)) {
+                attributes.push_back({name, value});
+                token = reader.Next();
+                continue;
+            }
+            token = reader.Next();
             if (token.Kind == tkEquals) {
                 token = reader.Next();
                 if (token.Kind == tkText) {

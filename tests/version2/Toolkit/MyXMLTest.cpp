@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/classes/Stream.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestFolder.h"
@@ -115,6 +118,39 @@ TEST_F(V2MyXMLTest, ReadTextsOutliveTheTextTheyWereReadFrom)
     title->Text = title->Text.View().substr(11);
     EXPECT_EQ(title->GetText(), u"the panel");
     EXPECT_EQ(Saved(), Declaration + "<Panel Control=\"Other\"Panel>\r\n <Title>\r\n  the panel\r\n </Title>\r\n</Panel>\r\n");
+}
+
+// A tree as read goes with its arena at once; a change of any kind must
+// still have its own bytes and elements freed, and nothing still used freed
+// (the sanitizer build sees both).
+TEST_F(V2MyXMLTest, ChangedTreesAreFreedWhole)
+{
+    const std::string text = "<A Id=\"1\"><B Id=\"2\">Some text of B</B><C/></A>";
+    const std::vector<std::function<void(TMyXMLNode*)>> changes = {
+        [](TMyXMLNode*) {},
+        [](TMyXMLNode* a) { a->GetChild(0)->Text = "a longer text of its own on the heap"; },
+        [](TMyXMLNode* a) { a->GetChild(1)->WriteAttribute("Id", "a value that makes the tag text long"); },
+        [](TMyXMLNode* a) { a->AddChild("D Id=\"a child made after the read\""); },
+        [](TMyXMLNode* a) {
+            TArenaText own("bytes of its own, swapped into a read element");
+            std::swap(own, a->GetChild(0)->TagText);
+        },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        TMyXMLNode* a = Load(text);
+        changes[i](a);
+        Document->LoadFromString(text); // the changed tree goes first
+        EXPECT_EQ(Document->Root->GetCount(), 1) << i;
+        EXPECT_EQ(Document->Root->GetChild(0)->GetChild(0)->GetText(), u"Some text of B") << i;
+    }
+
+    // Read twice into one document: the second tree shares the root's list.
+    Document->LoadFromString(text);
+    TMyXMLParser(Document).Parse("<E/><F/>");
+    EXPECT_EQ(Document->Root->GetCount(), 3);
+    EXPECT_EQ(Document->Root->GetChild(2)->Name, "F");
+    Document->Clear();
+    EXPECT_EQ(Document->Root->GetCount(), 0);
 }
 
 TEST_F(V2MyXMLTest, TheDeclarationPicksTheDecoding)
