@@ -64,18 +64,17 @@ bool IsTrue(const Variant& AValue)
     }
 }
 
-const TClass ConstantClass = TNUXExpressionElementConstant::StaticClass();
-const TClass ConcatenationClass = TNUXFormatStringConcatenateFunction::StaticClass();
-const TClass CallClass = TNUXFormatStringFunction::StaticClass();
-
+// The element kinds tell without a virtual call: this runs for every part
+// of every text.
 TNUXFormatStringPartKind PartKindOf(TNUXExpressionElement* APart)
 {
-    const TClass type = APart->ClassType();
-    if (type == CallClass)
-        return static_cast<TNUXFormatStringFunction*>(APart)->Kind();
-    if (type == ConstantClass)
+    switch (APart->Kind()) {
+    case eekFormatStringCall: return static_cast<TNUXFormatStringFunction*>(APart)->CallKind();
+    case eekConstant:
         return static_cast<TNUXExpressionElementConstant*>(APart)->Value().StringIf() ? fpkText : fpkValue;
-    return type == ConcatenationClass ? fpkParts : fpkValue;
+    case eekFormatStringParts: return fpkParts;
+    default: return fpkValue;
+    }
 }
 
 const TNUXFormatStringMacroEvalFunction* MacroOf(TNUXExpressionElement* APart)
@@ -247,11 +246,14 @@ void TNUXFormatStringConcatenateFunction::ToString(UnicodeString& AResult) const
 
 TNUXFormatStringFunction::TNUXFormatStringFunction(TNUXExpressionEvalFunction* AEntry,
                                                    const TNUXFormatString* AOwner)
-    : TNUXExpressionElementFunction(AEntry), FOwner(AOwner),
-      FKind(AEntry->ClassType() == TNUXFormatStringMacroEvalFunction::StaticClass() ? fpkMacro
-            : AEntry->EvalProc() == &DoIF                                          ? fpkIF
-                                                                                    : fpkValue)
+    : TNUXExpressionElementFunction(AEntry, eekFormatStringCall), FOwner(AOwner)
 {
+}
+
+TNUXFormatStringPartKind TNUXFormatStringFunction::CallKind() const
+{
+    const TNUXExpressionEvalFunction* entry = EvalFunction();
+    return entry->Kind() == efkFormatStringMacro ? fpkMacro : entry->EvalProc() == &DoIF ? fpkIF : fpkValue;
 }
 
 void TNUXFormatStringFunction::ToString(UnicodeString& AResult) const
@@ -270,6 +272,7 @@ TNUXFormatStringMacroEvalFunction::TNUXFormatStringMacroEvalFunction(UnicodeStri
 {
     // The evaluation reaches the entry through its object.
     FEvalObject = this;
+    FKind = efkFormatStringMacro;
 }
 
 void TNUXFormatStringMacroEvalFunction::Evaluate(TObject* AEvalObject, TNUXExpressionElements*, Variant& AResult)
@@ -377,9 +380,8 @@ TNUXCustomExpressionCompiler* TNUXFormatString::CreateCompiler() { return New<TN
 
 void TNUXFormatString::Compile(const UnicodeString& ATemplate)
 {
-    if (FHasTemplate && SameUnits(ATemplate, FTemplate))
+    if (FHasTemplate && SameUnits(ATemplate, CurrentText()))
         return;
-    FTemplate = ATemplate;
     FHasTemplate = false;
     try {
         TNUXCustomExpression::Compile(ATemplate, false);
@@ -397,14 +399,14 @@ void TNUXFormatString::Evaluate(const UnicodeString& ATemplate, Variant& AResult
     if (Current())
         Current()->Evaluate(AResult);
     else
-        AResult = FTemplate;
+        AResult = CurrentText();
 }
 
 void TNUXFormatString::AppendText(UnicodeString& AText)
 {
     TNUXExpressionElement* tree = Current();
     if (!tree) {
-        AText += FTemplate;
+        AText += CurrentText();
         return;
     }
     AppendPartText(tree, AText);
@@ -412,7 +414,7 @@ void TNUXFormatString::AppendText(UnicodeString& AText)
 
 UnicodeString TNUXFormatString::ToString() const
 {
-    return Current() ? TNUXCustomExpression::ToString() : FTemplate;
+    return Current() ? TNUXCustomExpression::ToString() : CurrentText();
 }
 
 void TNUXFormatString::RegisterMacro(const UnicodeString& AName, TNUXFormatStringMacroProc AMacroProc, TObject* AData)

@@ -24,11 +24,17 @@ using TNUXFormatStringMacroProc = void (*)(TObject* AData, UnicodeString& AText)
 // parts of a concatenation, a macro, IF's chosen branch, or the value.
 enum TNUXFormatStringPartKind : Byte { fpkValue, fpkText, fpkParts, fpkMacro, fpkIF };
 
+// The engine's kinds of the format string's elements and macro entries.
+inline constexpr Byte eekFormatStringParts = eekDialect;
+inline constexpr Byte eekFormatStringCall = eekDialect + 1;
+inline constexpr Byte efkFormatStringMacro = efkDialect;
+
 // The parts of a template with more than one, joined in order.
 class TNUXFormatStringConcatenateFunction : public TNUXExpressionElement {
     DECLARE_CLASS(TNUXFormatStringConcatenateFunction, TNUXExpressionElement)
 public:
     using TNUXExpressionElement::ToString;
+    TNUXFormatStringConcatenateFunction() : TNUXExpressionElement(eekFormatStringParts) {}
     bool IsConstant() const override { return false; }
     void Evaluate(Variant& AResult) override;
     void ToString(UnicodeString& AResult) const override;
@@ -49,12 +55,12 @@ public:
     TNUXFormatStringFunction(TNUXExpressionEvalFunction* AEntry, const TNUXFormatString* AOwner);
     using TNUXExpressionElementFunction::ToString;
     void ToString(UnicodeString& AResult) const override;
-    // fpkMacro, fpkIF or fpkValue.
-    TNUXFormatStringPartKind Kind() const { return FKind; }
+    // fpkMacro, fpkIF or fpkValue, by the entry it calls now: an overload
+    // of another parameter count takes the entry's place after construction.
+    TNUXFormatStringPartKind CallKind() const;
 
 private:
     const TNUXFormatString* FOwner;
-    TNUXFormatStringPartKind FKind;
 };
 
 // A value of the record being formatted: no parameters, never folded.
@@ -109,7 +115,7 @@ public:
 
     void RegisterMacro(const UnicodeString& AName, TNUXFormatStringMacroProc AMacroProc, TObject* AData);
 
-    const UnicodeString& Template() const { return FTemplate; }
+    const UnicodeString& Template() const { return CurrentText(); }
     char16_t MacroChar = u'%';
     // False: compiling stops silently at the first error, keeping the parts
     // compiled before it.
@@ -123,7 +129,6 @@ protected:
     virtual void RegisterFunctions();
 
 private:
-    UnicodeString FTemplate;
     bool FHasTemplate = false;
 };
 
