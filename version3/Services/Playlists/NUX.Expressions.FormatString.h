@@ -19,12 +19,8 @@ class TNUXFormatString;
 // Appends the macro's text for the data it was registered with.
 using TNUXFormatStringMacroProc = void (*)(TObject* AData, UnicodeString& AText);
 
-// How a part's text is appended, told once when the part is made, so that
-// evaluating does not ask each part for its class again: literal text, the
-// parts of a concatenation, a macro, IF's chosen branch, or the value.
-enum TNUXFormatStringPartKind : Byte { fpkValue, fpkText, fpkParts, fpkMacro, fpkIF };
-
-// The engine's kinds of the format string's elements and macro entries.
+// The engine's kinds of the format string's elements and macro entries,
+// which evaluating reads instead of asking each part for its class.
 inline constexpr Byte eekFormatStringParts = eekDialect;
 inline constexpr Byte eekFormatStringCall = eekDialect + 1;
 inline constexpr Byte efkFormatStringMacro = efkDialect;
@@ -40,12 +36,10 @@ public:
     void ToString(UnicodeString& AResult) const override;
     Integer Depth() const override { return FParts.Depth() + 1; }
     TNUXExpressionElements* Parts() { return &FParts; }
-    TNUXFormatStringPartKind PartKind(Integer AIndex) const { return FKinds[size_t(AIndex)]; }
     void AddPart(TNUXExpressionElement* APart);
 
 private:
     TNUXExpressionElements FParts;
-    std::vector<TNUXFormatStringPartKind> FKinds;
 };
 
 // A call: prints itself with the owner's macro char.
@@ -55,9 +49,6 @@ public:
     TNUXFormatStringFunction(TNUXExpressionEvalFunction* AEntry, const TNUXFormatString* AOwner);
     using TNUXExpressionElementFunction::ToString;
     void ToString(UnicodeString& AResult) const override;
-    // fpkMacro, fpkIF or fpkValue, by the entry it calls now: an overload
-    // of another parameter count takes the entry's place after construction.
-    TNUXFormatStringPartKind CallKind() const;
 
 private:
     const TNUXFormatString* FOwner;

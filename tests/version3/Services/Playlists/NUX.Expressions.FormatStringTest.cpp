@@ -208,6 +208,26 @@ TEST(V3FormatStringTest, AnOverloadOfAMacroCallsTheFunction)
     EXPECT_EQ(format->Run(u"%IF(%R(x),%R(%T),n)"), u"<Title>");
 }
 
+// A condition's macro writes where the text is being made; one that fails
+// halfway chooses the else branch and leaves none of its text there.
+TEST(V3FormatStringTest, AConditionThatFailsLeavesNoTextBehind)
+{
+    TFormatPtr format = NewFormat();
+    format->RegisterMacro(
+        u"X",
+        [](TObject*, UnicodeString& AText) {
+            AText += u"half";
+            throw Exception(u"unreadable");
+        },
+        nullptr);
+    format->Compile(u"a%IF(%X,y,n)%IF(%R,[%R],-)b");
+    UnicodeString text = u"kept ";
+    format->AppendText(text);
+    EXPECT_EQ(text, u"kept an[Artist]b");
+    format->FArtist.clear();
+    EXPECT_EQ(format->Run(u"%IF(%R,%R,none)%IF(%T,,%R)"), u"none");
+}
+
 // The text compiled last is the template's value while it has no tree, and
 // stays the template's text as it moves through the cache and out of it.
 TEST(V3FormatStringTest, ATemplateWithoutATreeIsItsOwnText)
