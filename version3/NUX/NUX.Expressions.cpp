@@ -445,20 +445,30 @@ void TNUXCustomExpression::Compile(const UnicodeString& AText, bool AOptimize)
 {
     if (FCacheSize == 0) {
         ForgetCurrent();
+        FText = AText;
+        FTextEntry = -1;
         FCurrent = CompileText(AText, AOptimize);
         return;
     }
     // Exact texts: quoted text is part of the value.
-    auto found = std::find_if(FCache.begin(), FCache.end(), [&](const TCacheEntry& e) { return SameUnits(e.Text, AText); });
+    for (size_t i = 0; i < FCache.size(); ++i)
+        if (SameUnits(FCache[i].Text, AText)) {
+            ForgetCurrent();
+            FCurrent = FCache[i].Tree;
+            FCurrentCached = true;
+            FTextEntry = Integer(i);
+            return;
+        }
     ForgetCurrent();
-    if (found == FCache.end()) {
-        TElementPtr tree(CompileText(AText, AOptimize));
-        TrimCache(size_t(FCacheSize) - 1);
-        FCache.push_back({AText, tree.get()});
-        found = FCache.end() - 1;
-        tree.release();
-    }
-    FCurrent = found->Tree;
+    // A text that fails is still the text compiled last.
+    FText = AText;
+    FTextEntry = -1;
+    TElementPtr tree(CompileText(AText, AOptimize));
+    TrimCache(size_t(FCacheSize) - 1);
+    FCache.push_back({std::move(FText), tree.get()});
+    FText.clear();
+    FTextEntry = Integer(FCache.size() - 1);
+    FCurrent = tree.release();
     FCurrentCached = true;
 }
 
@@ -505,6 +515,10 @@ void TNUXCustomExpression::ForgetCurrent()
 void TNUXCustomExpression::TrimCache(size_t ACount)
 {
     while (FCache.size() > ACount) {
+        if (FTextEntry == 0)
+            FText = std::move(FCache.front().Text), FTextEntry = -1;
+        else if (FTextEntry > 0)
+            --FTextEntry;
         if (FCache.front().Tree == FCurrent)
             FCurrent = nullptr, FCurrentCached = false;
         Free(FCache.front().Tree);

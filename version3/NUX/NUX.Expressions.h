@@ -44,6 +44,16 @@ inline constexpr Integer ttInteger = 9;
 class TNUXCustomExpression;
 class TNUXExpressionElements;
 
+// What an element or an entry is, told once when it is made, so that a walk
+// over a tree reads a byte instead of asking each element for its class.
+// Dialects number theirs from eekDialect (elements) and efkDialect (entries).
+inline constexpr Byte eekOther = 0;
+inline constexpr Byte eekConstant = 1;
+inline constexpr Byte eekCall = 2;
+inline constexpr Byte eekDialect = 3;
+inline constexpr Byte efkOther = 0;
+inline constexpr Byte efkDialect = 1;
+
 // Evaluates the (unevaluated) parameters it needs and writes the result.
 using TNUXExpressionEvalProc = void (*)(TObject* AEvalObject, TNUXExpressionElements* AParams, Variant& AResult);
 
@@ -60,6 +70,7 @@ public:
     Integer ParamCount() const { return FParamCount; }
     // The result depends on the arguments alone: a call of constants folds.
     bool DependsOnParamsOnly() const { return FDependsOnParamsOnly; }
+    Byte Kind() const { return FKind; }
     void Call(TNUXExpressionElements* AParams, Variant& AResult) const { FEvalProc(FEvalObject, AParams, AResult); }
 
 protected:
@@ -68,6 +79,7 @@ protected:
     TObject* FEvalObject;
     Integer FParamCount;
     bool FDependsOnParamsOnly;
+    Byte FKind = efkOther;
 };
 
 // Unary operators associate to the right, binary ones to the left.
@@ -114,17 +126,25 @@ class TNUXExpressionElement : public TObject {
     DECLARE_CLASS(TNUXExpressionElement, TObject)
 public:
     using TObject::ToString;
+    explicit TNUXExpressionElement(Byte AKind = eekOther) : FKind(AKind) {}
+    Byte Kind() const { return FKind; }
     virtual bool IsConstant() const = 0;
     virtual void Evaluate(Variant& AResult) = 0;
     virtual void ToString(UnicodeString& AResult) const = 0;
     // 1 for a leaf.
     virtual Integer Depth() const { return 1; }
+
+private:
+    const Byte FKind;
 };
 
 class TNUXExpressionElementConstant : public TNUXExpressionElement {
     DECLARE_CLASS(TNUXExpressionElementConstant, TNUXExpressionElement)
 public:
-    explicit TNUXExpressionElementConstant(Variant AValue) : FValue(std::move(AValue)) {}
+    explicit TNUXExpressionElementConstant(Variant AValue)
+        : TNUXExpressionElement(eekConstant), FValue(std::move(AValue))
+    {
+    }
     bool IsConstant() const override { return true; }
     void Evaluate(Variant& AResult) override { AResult = FValue; }
     // The value's text in the invariant format.
@@ -162,8 +182,9 @@ private:
 class TNUXExpressionElementFunction : public TNUXExpressionElement {
     DECLARE_CLASS(TNUXExpressionElementFunction, TNUXExpressionElement)
 public:
-    explicit TNUXExpressionElementFunction(TNUXExpressionEvalFunction* AEvalFunction)
-        : FEvalFunction(AEvalFunction)
+    explicit TNUXExpressionElementFunction(TNUXExpressionEvalFunction* AEvalFunction,
+                                           Byte AKind = eekCall)
+        : TNUXExpressionElement(AKind), FEvalFunction(AEvalFunction)
     {
     }
     bool IsConstant() const override;
@@ -323,6 +344,9 @@ public:
     Integer MaxOperatorLength() const { return FMaxOperatorLength; }
     // The current tree, or nullptr.
     TNUXExpressionElement* Current() const { return FCurrent; }
+    // The text compiled last, also when it failed or has no tree; the cache
+    // keeps it where it can, so that it is not copied per compile.
+    const UnicodeString& CurrentText() const { return FTextEntry < 0 ? FText : FCache[size_t(FTextEntry)].Text; }
 
 private:
     struct TCacheEntry {
@@ -338,6 +362,8 @@ private:
     std::vector<TCacheEntry> FCache; // oldest first
     TNUXExpressionElement* FCurrent = nullptr;
     bool FCurrentCached = false; // the cache owns FCurrent
+    UnicodeString FText;         // CurrentText when no entry holds it
+    Integer FTextEntry = -1;
     Byte FCacheSize = 0;
     Integer FMaxOperatorLength = 0;
 };

@@ -33,25 +33,6 @@ void AppendValueText(const Variant& AValue, UnicodeString& AText)
         AText += VarToStr(AValue);
 }
 
-// AUse given a buffer kept for the next call, cleared; a call meanwhile
-// (a macro that evaluates a template) finds it in use and gets its own.
-template <class TUse>
-auto WithSpareText(TUse AUse)
-{
-    static thread_local UnicodeString spare;
-    static thread_local bool spareInUse = false;
-    if (spareInUse) {
-        UnicodeString text;
-        return AUse(text);
-    }
-    struct TSpareRelease {
-        ~TSpareRelease() { spareInUse = false; }
-    } release;
-    spareInUse = true;
-    spare.clear();
-    return AUse(spare);
-}
-
 bool IsTrue(const Variant& AValue)
 {
     switch (AValue.VarType()) {
@@ -64,85 +45,88 @@ bool IsTrue(const Variant& AValue)
     }
 }
 
-const TClass ConstantClass = TNUXExpressionElementConstant::StaticClass();
-const TClass ConcatenationClass = TNUXFormatStringConcatenateFunction::StaticClass();
-const TClass CallClass = TNUXFormatStringFunction::StaticClass();
-
-TNUXFormatStringPartKind PartKindOf(TNUXExpressionElement* APart)
-{
-    const TClass type = APart->ClassType();
-    if (type == CallClass)
-        return static_cast<TNUXFormatStringFunction*>(APart)->Kind();
-    if (type == ConstantClass)
-        return static_cast<TNUXExpressionElementConstant*>(APart)->Value().StringIf() ? fpkText : fpkValue;
-    return type == ConcatenationClass ? fpkParts : fpkValue;
-}
-
+// The macro a part calls, else nullptr; the kinds tell without a virtual
+// call.
 const TNUXFormatStringMacroEvalFunction* MacroOf(TNUXExpressionElement* APart)
 {
-    return static_cast<const TNUXFormatStringMacroEvalFunction*>(
-        static_cast<TNUXFormatStringFunction*>(APart)->EvalFunction());
+    if (APart->Kind() != eekFormatStringCall)
+        return nullptr;
+    const TNUXExpressionEvalFunction* entry = static_cast<TNUXFormatStringFunction*>(APart)->EvalFunction();
+    return entry->Kind() == efkFormatStringMacro ? static_cast<const TNUXFormatStringMacroEvalFunction*>(entry)
+                                                 : nullptr;
 }
 
-bool PartIsTrue(TNUXExpressionElement* APart)
+// IF's condition; any error there chooses the else branch. A macro's value
+// is its text, true when not empty: it is written at the end of AText, the
+// text being made, and taken off again, so no other buffer is needed.
+bool ConditionOf(TNUXExpressionElements* P, UnicodeString& AText)
 {
-    // A macro's value is its text: true when not empty.
-    if (PartKindOf(APart) == fpkMacro) {
-        return WithSpareText([&](UnicodeString& AText) {
-            MacroOf(APart)->AppendText(AText);
-            return !AText.empty();
-        });
-    }
-    Variant value;
-    APart->Evaluate(value);
-    return IsTrue(value);
-}
-
-// IF's condition; any error there chooses the else branch.
-bool ConditionOf(TNUXExpressionElements* P)
-{
+    TNUXExpressionElement* condition = P->Items(0);
+    const size_t end = AText.size();
     try {
-        return PartIsTrue(P->Items(0));
+        if (const TNUXFormatStringMacroEvalFunction* macro = MacroOf(condition)) {
+            macro->AppendText(AText);
+            const bool isTrue = AText.size() > end;
+            AText.resize(end);
+            return isTrue;
+        }
+        Variant value;
+        condition->Evaluate(value);
+        return IsTrue(value);
     } catch (const Exception&) {
+        AText.resize(end);
         return false;
     }
 }
 
-void DoIF(TObject*, TNUXExpressionElements* P, Variant& R) { P->Items(ConditionOf(P) ? 1 : 2)->Evaluate(R); }
-
-void AppendPartsText(TNUXFormatStringConcatenateFunction* AParts, UnicodeString& AText);
-
-// Appends a part's text by its kind; only a part of kind fpkValue goes
-// through a variant.
-void AppendPartText(TNUXExpressionElement* APart, TNUXFormatStringPartKind AKind, UnicodeString& AText)
+void DoIF(TObject*, TNUXExpressionElements* P, Variant& R)
 {
-    switch (AKind) {
-    case fpkText: AText += *static_cast<TNUXExpressionElementConstant*>(APart)->Value().StringIf(); return;
-    case fpkParts: AppendPartsText(static_cast<TNUXFormatStringConcatenateFunction*>(APart), AText); return;
-    case fpkMacro: MacroOf(APart)->AppendText(AText); return;
-    case fpkIF: {
-        TNUXExpressionElements* P = static_cast<TNUXFormatStringFunction*>(APart)->Params();
-        TNUXExpressionElement* branch = P->Items(ConditionOf(P) ? 1 : 2);
-        AppendPartText(branch, PartKindOf(branch), AText);
-        return;
-    }
-    case fpkValue: break;
-    }
+    UnicodeString text;
+    P->Items(ConditionOf(P, text) ? 1 : 2)->Evaluate(R);
+}
+
+// A part that writes no text of its own, through its value. Out of line, so
+// that the dispatch keeps no frame for the variant.
+[[gnu::noinline]] void AppendValuePart(TNUXExpressionElement* APart, UnicodeString& AText)
+{
     Variant value;
     APart->Evaluate(value);
     AppendValueText(value, AText);
 }
 
-void AppendPartText(TNUXExpressionElement* APart, UnicodeString& AText)
+// IF: only the chosen branch is evaluated.
+[[gnu::noinline]] void AppendChosenPart(TNUXFormatStringFunction* ACall, UnicodeString& AText)
 {
-    AppendPartText(APart, PartKindOf(APart), AText);
+    TNUXExpressionElements* P = ACall->Params();
+    AppendPartText(P->Items(ConditionOf(P, AText) ? 1 : 2), AText);
 }
 
-void AppendPartsText(TNUXFormatStringConcatenateFunction* AParts, UnicodeString& AText)
+// Appends a part's text by the kind bytes of the part and of the entry it
+// calls: literal text, macros, the parts of a concatenation and IF's chosen
+// branch write into AText, anything else goes through its value. This runs
+// for every part of every text, so it asks no part for its class.
+void AppendPartText(TNUXExpressionElement* APart, UnicodeString& AText)
 {
-    TNUXExpressionElements* parts = AParts->Parts();
-    for (Integer i = 0; i < parts->Count(); ++i)
-        AppendPartText(parts->Items(i), AParts->PartKind(i), AText);
+    const Byte kind = APart->Kind();
+    if (kind == eekConstant) {
+        if (const UnicodeString* text = static_cast<TNUXExpressionElementConstant*>(APart)->Value().StringIf()) {
+            AText += *text;
+            return;
+        }
+    } else if (kind == eekFormatStringCall) {
+        auto* call = static_cast<TNUXFormatStringFunction*>(APart);
+        const TNUXExpressionEvalFunction* entry = call->EvalFunction();
+        if (entry->Kind() == efkFormatStringMacro)
+            return static_cast<const TNUXFormatStringMacroEvalFunction*>(entry)->AppendText(AText);
+        if (entry->EvalProc() == &DoIF)
+            return AppendChosenPart(call, AText);
+    } else if (kind == eekFormatStringParts) {
+        TNUXExpressionElements* parts = static_cast<TNUXFormatStringConcatenateFunction*>(APart)->Parts();
+        for (Integer i = 0; i < parts->Count(); ++i)
+            AppendPartText(parts->Items(i), AText);
+        return;
+    }
+    AppendValuePart(APart, AText);
 }
 
 UnicodeString TextOf(TNUXExpressionElements* P, Integer AIndex)
@@ -225,14 +209,13 @@ void DoStrPos(TObject*, TNUXExpressionElements* P, Variant& R)
 void TNUXFormatStringConcatenateFunction::Evaluate(Variant& AResult)
 {
     UnicodeString text;
-    AppendPartsText(this, text);
+    AppendPartText(this, text);
     AResult = std::move(text);
 }
 
 void TNUXFormatStringConcatenateFunction::AddPart(TNUXExpressionElement* APart)
 {
     FParts.Add(APart);
-    FKinds.push_back(PartKindOf(APart));
 }
 
 void TNUXFormatStringConcatenateFunction::ToString(UnicodeString& AResult) const
@@ -247,12 +230,10 @@ void TNUXFormatStringConcatenateFunction::ToString(UnicodeString& AResult) const
 
 TNUXFormatStringFunction::TNUXFormatStringFunction(TNUXExpressionEvalFunction* AEntry,
                                                    const TNUXFormatString* AOwner)
-    : TNUXExpressionElementFunction(AEntry), FOwner(AOwner),
-      FKind(AEntry->ClassType() == TNUXFormatStringMacroEvalFunction::StaticClass() ? fpkMacro
-            : AEntry->EvalProc() == &DoIF                                          ? fpkIF
-                                                                                    : fpkValue)
+    : TNUXExpressionElementFunction(AEntry, eekFormatStringCall), FOwner(AOwner)
 {
 }
+
 
 void TNUXFormatStringFunction::ToString(UnicodeString& AResult) const
 {
@@ -270,6 +251,7 @@ TNUXFormatStringMacroEvalFunction::TNUXFormatStringMacroEvalFunction(UnicodeStri
 {
     // The evaluation reaches the entry through its object.
     FEvalObject = this;
+    FKind = efkFormatStringMacro;
 }
 
 void TNUXFormatStringMacroEvalFunction::Evaluate(TObject* AEvalObject, TNUXExpressionElements*, Variant& AResult)
@@ -377,9 +359,8 @@ TNUXCustomExpressionCompiler* TNUXFormatString::CreateCompiler() { return New<TN
 
 void TNUXFormatString::Compile(const UnicodeString& ATemplate)
 {
-    if (FHasTemplate && SameUnits(ATemplate, FTemplate))
+    if (FHasTemplate && SameUnits(ATemplate, CurrentText()))
         return;
-    FTemplate = ATemplate;
     FHasTemplate = false;
     try {
         TNUXCustomExpression::Compile(ATemplate, false);
@@ -397,14 +378,14 @@ void TNUXFormatString::Evaluate(const UnicodeString& ATemplate, Variant& AResult
     if (Current())
         Current()->Evaluate(AResult);
     else
-        AResult = FTemplate;
+        AResult = CurrentText();
 }
 
 void TNUXFormatString::AppendText(UnicodeString& AText)
 {
     TNUXExpressionElement* tree = Current();
     if (!tree) {
-        AText += FTemplate;
+        AText += CurrentText();
         return;
     }
     AppendPartText(tree, AText);
@@ -412,7 +393,7 @@ void TNUXFormatString::AppendText(UnicodeString& AText)
 
 UnicodeString TNUXFormatString::ToString() const
 {
-    return Current() ? TNUXCustomExpression::ToString() : FTemplate;
+    return Current() ? TNUXCustomExpression::ToString() : CurrentText();
 }
 
 void TNUXFormatString::RegisterMacro(const UnicodeString& AName, TNUXFormatStringMacroProc AMacroProc, TObject* AData)

@@ -19,27 +19,27 @@ class TNUXFormatString;
 // Appends the macro's text for the data it was registered with.
 using TNUXFormatStringMacroProc = void (*)(TObject* AData, UnicodeString& AText);
 
-// How a part's text is appended, told once when the part is made, so that
-// evaluating does not ask each part for its class again: literal text, the
-// parts of a concatenation, a macro, IF's chosen branch, or the value.
-enum TNUXFormatStringPartKind : Byte { fpkValue, fpkText, fpkParts, fpkMacro, fpkIF };
+// The engine's kinds of the format string's elements and macro entries,
+// which evaluating reads instead of asking each part for its class.
+inline constexpr Byte eekFormatStringParts = eekDialect;
+inline constexpr Byte eekFormatStringCall = eekDialect + 1;
+inline constexpr Byte efkFormatStringMacro = efkDialect;
 
 // The parts of a template with more than one, joined in order.
 class TNUXFormatStringConcatenateFunction : public TNUXExpressionElement {
     DECLARE_CLASS(TNUXFormatStringConcatenateFunction, TNUXExpressionElement)
 public:
     using TNUXExpressionElement::ToString;
+    TNUXFormatStringConcatenateFunction() : TNUXExpressionElement(eekFormatStringParts) {}
     bool IsConstant() const override { return false; }
     void Evaluate(Variant& AResult) override;
     void ToString(UnicodeString& AResult) const override;
     Integer Depth() const override { return FParts.Depth() + 1; }
     TNUXExpressionElements* Parts() { return &FParts; }
-    TNUXFormatStringPartKind PartKind(Integer AIndex) const { return FKinds[size_t(AIndex)]; }
     void AddPart(TNUXExpressionElement* APart);
 
 private:
     TNUXExpressionElements FParts;
-    std::vector<TNUXFormatStringPartKind> FKinds;
 };
 
 // A call: prints itself with the owner's macro char.
@@ -49,12 +49,9 @@ public:
     TNUXFormatStringFunction(TNUXExpressionEvalFunction* AEntry, const TNUXFormatString* AOwner);
     using TNUXExpressionElementFunction::ToString;
     void ToString(UnicodeString& AResult) const override;
-    // fpkMacro, fpkIF or fpkValue.
-    TNUXFormatStringPartKind Kind() const { return FKind; }
 
 private:
     const TNUXFormatString* FOwner;
-    TNUXFormatStringPartKind FKind;
 };
 
 // A value of the record being formatted: no parameters, never folded.
@@ -109,7 +106,7 @@ public:
 
     void RegisterMacro(const UnicodeString& AName, TNUXFormatStringMacroProc AMacroProc, TObject* AData);
 
-    const UnicodeString& Template() const { return FTemplate; }
+    const UnicodeString& Template() const { return CurrentText(); }
     char16_t MacroChar = u'%';
     // False: compiling stops silently at the first error, keeping the parts
     // compiled before it.
@@ -123,7 +120,6 @@ protected:
     virtual void RegisterFunctions();
 
 private:
-    UnicodeString FTemplate;
     bool FHasTemplate = false;
 };
 

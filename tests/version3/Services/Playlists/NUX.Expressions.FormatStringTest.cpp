@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/NumberText.h"
+
 namespace v3 {
 namespace {
 
@@ -189,6 +191,68 @@ TEST(V3FormatStringTest, NestingIsCappedWithACompileError)
     format->ShowErrors = false;
     EXPECT_EQ(format->Run(u"a" + nested), u"a");
     EXPECT_EQ(format->Run(fitting), u"X");
+}
+
+// A call whose arguments choose another entry of its name is that entry's
+// call: a function beside a macro of one name, the macro used bare.
+TEST(V3FormatStringTest, AnOverloadOfAMacroCallsTheFunction)
+{
+    TFormatPtr format = NewFormat();
+    format->RegisterFunction(
+        u"R", 1, true, [](TObject*, TNUXExpressionElements* P, Variant& R) { R = u"<" + VarToStr(P->Value(0)) + u">"; },
+        nullptr);
+    format->Compile(u"%R(x) %R %IF(%R,y,n)");
+    UnicodeString text;
+    format->AppendText(text);
+    EXPECT_EQ(text, u"<x> Artist y");
+    EXPECT_EQ(format->Run(u"%IF(%R(x),%R(%T),n)"), u"<Title>");
+}
+
+// A condition's macro writes where the text is being made; one that fails
+// halfway chooses the else branch and leaves none of its text there.
+TEST(V3FormatStringTest, AConditionThatFailsLeavesNoTextBehind)
+{
+    TFormatPtr format = NewFormat();
+    format->RegisterMacro(
+        u"X",
+        [](TObject*, UnicodeString& AText) {
+            AText += u"half";
+            throw Exception(u"unreadable");
+        },
+        nullptr);
+    format->Compile(u"a%IF(%X,y,n)%IF(%R,[%R],-)b");
+    UnicodeString text = u"kept ";
+    format->AppendText(text);
+    EXPECT_EQ(text, u"kept an[Artist]b");
+    format->FArtist.clear();
+    EXPECT_EQ(format->Run(u"%IF(%R,%R,none)%IF(%T,,%R)"), u"none");
+}
+
+// The text compiled last is the template's value while it has no tree, and
+// stays the template's text as it moves through the cache and out of it.
+TEST(V3FormatStringTest, ATemplateWithoutATreeIsItsOwnText)
+{
+    TFormatPtr format = NewFormat();
+    format->ShowErrors = false;
+    const UnicodeString tooLong = u"%T" + UnicodeString(size_t(NUXExpressionMaxLength), u'x');
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(format->Run(tooLong), tooLong);
+        EXPECT_EQ(format->Template(), tooLong);
+        EXPECT_EQ(format->Run(u"%T"), u"Title");
+        EXPECT_EQ(format->Run(u"%Zz"), u"%Zz");
+        EXPECT_EQ(format->ToString(), u"%Zz");
+    }
+    // Templates pass through every slot of the cache and out of it.
+    for (int i = 0; i < 25; ++i) {
+        const UnicodeString t = u"%R-" + IntToStr(i);
+        EXPECT_EQ(format->Run(t), u"Artist-" + IntToStr(i));
+        EXPECT_EQ(format->Template(), t);
+    }
+    EXPECT_EQ(format->Run(u"%R-3"), u"Artist-3");
+    format->SetCacheSize(0);
+    EXPECT_EQ(format->Template(), u"%R-3");
+    EXPECT_EQ(format->Run(u"%T!"), u"Title!");
+    EXPECT_EQ(format->Run(tooLong), tooLong);
 }
 
 TEST(V3FormatStringTest, ToStringPrintsTheTreeWithTheMacroChar)
