@@ -306,8 +306,12 @@ void TMyXMLParser::ParseKept(std::string_view AText)
         while (from < AText.size() && IsBlank(AText[from]))
             ++from;
         open = from < AText.size() && AText[from] == '<' ? from : FindFirstOfBytes<'<'>(AText, from);
-        if (open != std::string_view::npos && open > from)
-            current->Text = TArenaText::Kept(Trimmed(AText.substr(from, open - from)));
+        if (open != std::string_view::npos && open > from) {
+            // Only elements of this read live as long as its arena; the root
+            // outlives it, so its text gets bytes of its own.
+            const std::string_view text = Trimmed(AText.substr(from, open - from));
+            current->Text = current == FDocument->Root ? TArenaText(text) : TArenaText::Kept(text);
+        }
     }
 }
 

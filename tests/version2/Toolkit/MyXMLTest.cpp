@@ -120,6 +120,23 @@ TEST_F(V2MyXMLTest, ReadTextsOutliveTheTextTheyWereReadFrom)
     EXPECT_EQ(Saved(), Declaration + "<Panel Control=\"Other\"Panel>\r\n <Title>\r\n  the panel\r\n </Title>\r\n</Panel>\r\n");
 }
 
+// The root outlives every read's arena: a text it is given before the first
+// element, or between top-level ones, is its own (the sanitizer build sees a
+// view left behind).
+TEST_F(V2MyXMLTest, TheRootsTextOutlivesTheRead)
+{
+    for (const std::string& text : {Declaration + " loose words <", Declaration + "<A/> between <B/>"}) {
+        SCOPED_TRACE(text);
+        {
+            std::string source = text;
+            Document->LoadFromString(source);
+            source.assign(source.size(), '#');
+        }
+        Document->Root->Clear();
+        EXPECT_EQ(Document->Root->GetText(), text.find("loose") != std::string::npos ? u"loose words" : u"between");
+    }
+}
+
 // A tree as read goes with its arena at once; a change of any kind must
 // still have its own bytes and elements freed, and nothing still used freed
 // (the sanitizer build sees both).
