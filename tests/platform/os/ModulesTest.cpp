@@ -49,6 +49,9 @@ struct THeapHoles {
 // pages, and the idle hands the free pages back.
 TEST(Modules, EmptyWorkingSetTrimsAtTheNextIdle)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's heap keeps its own pages; a trim does not reach them";
+#endif
     WorkingSetIdle();
     constexpr long Pages = long(THeapHoles::Count) * THeapHoles::Size / 4096;
     THeapHoles before;
