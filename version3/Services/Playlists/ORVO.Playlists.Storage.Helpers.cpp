@@ -122,7 +122,7 @@ void TORVOPlaylistStoragePlaybackQueueHelper::BuildIndexesForNormalMode(TORVOPla
     }
     Integer n = 0;
     for (Integer i = 0; i < AItems->Count(); ++i) {
-        TORVOPlaylistItem* item = AItems->GetItem(i);
+        TORVOPlaylistItem* item = AItems->WalkTo(i);
         if (item == current) {
             ACursor = n;
             if (onlyNext)

@@ -1,7 +1,9 @@
 #include "version3/Services/Playlists/ORVO.Playlists.Storage.Playlist.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "Common/Common.StableSort.h"
 #include "platform/os/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumberText.h"
@@ -514,11 +516,20 @@ void TORVOPlaylistStorage::Sort(TORVOPlaylistItemCompare ACompare, void* AData)
     ContentNeeded();
     SaveFocus();
     ScanStop();
-    // In place: the order changes, the members do not, so no item is told.
+    // The order changes, the members do not, so no item is told. The caller's
+    // comparison is most of the time: the sort asks it as little as it can.
+    // Sorted in a copy, so that a comparison that throws leaves the order.
     void** items = Items()->List();
-    std::stable_sort(items, items + GetCount(), [&](void* A, void* B) {
-        return ACompare(static_cast<TORVOPlaylistItem*>(A), static_cast<TORVOPlaylistItem*>(B), AData) < 0;
-    });
+    std::vector<void*> order(items, items + GetCount());
+    try {
+        StableSortFewerComparisons(order.data(), order.data() + order.size(), [&](void* A, void* B) {
+            return ACompare(static_cast<TORVOPlaylistItem*>(A), static_cast<TORVOPlaylistItem*>(B), AData) < 0;
+        });
+    } catch (...) {
+        RestoreFocus();
+        throw;
+    }
+    std::copy(order.begin(), order.end(), items);
     ItemListChanged();
     FState.Include(pssRegroupNeeded);
     RestoreFocus();
@@ -863,7 +874,7 @@ void TORVOPlaylistStorage::RebuildVisibleItems()
     FVisibleItems.clear();
     FVisibleItems.reserve(size_t(GetCount()));
     for (Integer i = 0; i < GetCount(); ++i) {
-        TORVOPlaylistItem* item = GetItem(i);
+        TORVOPlaylistItem* item = Items()->WalkTo(i);
         const bool visible = !item->Group() || item->Group()->Expanded();
         item->SetFlag(pifVisible, visible);
         if (visible)

@@ -280,8 +280,8 @@ TORVOPlaylistItem* TORVOPlaylistItems::GetByPlaybackQueueIndex(Integer AIndex) c
     if (AIndex < -1)
         return nullptr;
     for (Integer i = 0; i < Count(); ++i)
-        if (GetItem(i)->PlaybackIndex == AIndex)
-            return GetItem(i);
+        if (TORVOPlaylistItem* item = WalkTo(i); item->PlaybackIndex == AIndex)
+            return item;
     return nullptr;
 }
 
@@ -289,7 +289,7 @@ TORVOPlaylistItem* TORVOPlaylistItems::GetNextInPlaybackQueue(Integer AIndex) co
 {
     TORVOPlaylistItem* next = nullptr;
     for (Integer i = 0; i < Count(); ++i) {
-        TORVOPlaylistItem* item = GetItem(i);
+        TORVOPlaylistItem* item = WalkTo(i);
         // Items not placed (-1) never come next.
         if (item->PlaybackIndex != -1 && item->PlaybackIndex > AIndex &&
             (!next || item->PlaybackIndex < next->PlaybackIndex))
@@ -523,6 +523,9 @@ void TORVOCustomPlaylistStorage::MakeGroupKey(TORVOPlaylistItem* AItem, const Un
     AItem->FHasGroupKey = FKeepGroupKeys;
 }
 
+// How many items ahead a regrouping fetches the group keys it is about to read.
+constexpr Integer KeyAhead = 8;
+
 // Runs of equal keys (ignoring case) form groups: equal keys apart from
 // each other form groups of their own.
 void TORVOCustomPlaylistStorage::RegroupSequential(const UnicodeString& AFormat)
@@ -539,7 +542,12 @@ void TORVOCustomPlaylistStorage::RegroupSequential(const UnicodeString& AFormat)
     Integer i = 0;
     try {
         for (; i < FItems->Count(); ++i) {
-            TORVOPlaylistItem* item = FItems->GetItem(i);
+            // The keys' units are fetched too, once their items have come.
+            if (i + KeyAhead < FItems->Count()) {
+                const auto* ahead = static_cast<const TORVOPlaylistItem*>(FItems->List()[i + KeyAhead]);
+                __builtin_prefetch(ahead->FGroupKey.data());
+            }
+            TORVOPlaylistItem* item = FItems->WalkTo(i);
             MakeGroupKey(item, AFormat);
             const UnicodeString& key = item->FGroupKey;
             // ASCII keys that match ignoring case have the same hash.

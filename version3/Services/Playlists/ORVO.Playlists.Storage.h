@@ -71,6 +71,16 @@ public:
     // An object the view attaches; freed with the item.
     TObject* ViewData = nullptr;
 
+    // Starts fetching what passes over the items read of this one into the
+    // cache: the state flags (just before PlaybackIndex) through the group key.
+    void Prefetch() const
+    {
+        const char* hot = reinterpret_cast<const char*>(&PlaybackIndex);
+        __builtin_prefetch(hot - 32);
+        __builtin_prefetch(hot + 32);
+        __builtin_prefetch(&FGroupKey + 1);
+    }
+
 protected:
     TKUBCustomFileInfo* CreateNew() const override { return new TORVOPlaylistItem(FStorage); }
     // File information changed: only on the main thread.
@@ -113,6 +123,16 @@ public:
 
     // Nil out of range.
     TORVOPlaylistItem* GetItem(Integer AIndex) const;
+    // The item at AIndex (a valid one) in a walk up the list; the item some
+    // places on starts coming into the cache, as a sorted list's items lie
+    // anywhere in memory.
+    TORVOPlaylistItem* WalkTo(Integer AIndex) const
+    {
+        void* const* list = List();
+        if (AIndex + WalkAhead < Count())
+            static_cast<const TORVOPlaylistItem*>(list[AIndex + WalkAhead])->Prefetch();
+        return static_cast<TORVOPlaylistItem*>(list[AIndex]);
+    }
     TORVOPlaylistItem* First() const { return GetItem(0); }
     TORVOPlaylistItem* Last() const { return GetItem(Count() - 1); }
     void Append(const TORVOPlaylistItems* AItems);
@@ -125,6 +145,9 @@ public:
     TORVOPlaylistItem* GetByPlaybackQueueIndex(Integer AIndex) const;
     // The smallest playback index from AIndex + 1 on; the first of equal ones.
     TORVOPlaylistItem* GetNextInPlaybackQueue(Integer AIndex) const;
+
+private:
+    static constexpr Integer WalkAhead = 16;
 };
 
 class TORVOPlaylistGroup : public TObject {

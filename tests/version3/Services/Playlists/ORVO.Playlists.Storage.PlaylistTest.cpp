@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -185,6 +186,33 @@ TEST_F(V3PlaylistStorageFileTest, SortingIsStableAndForgetsTheTemplate)
     playlist->SetReadOnly(true);
     playlist->Sort([](TORVOPlaylistItem*, TORVOPlaylistItem*, void*) { return Integer(1); }, nullptr);
     EXPECT_EQ(Names(playlist), u"a1 a2 b1 b2");
+}
+
+// The comparison is the caller's: when it throws part way, the playlist
+// keeps its items once each, in their order, and leaves its update.
+TEST_F(V3PlaylistStorageFileTest, ASortWhoseComparisonThrowsKeepsTheOrder)
+{
+    TORVOPlaylistStorage* playlist = Open(u"Mix");
+    for (int i = 0; i < 300; ++i)
+        playlist->AddItem(Utf8ToString(std::to_string((i * 7919) % 300)), nullptr, -1);
+    const UnicodeString before = Names(playlist);
+    int left = 1000;
+    auto failing = [](TORVOPlaylistItem* A, TORVOPlaylistItem* B, void* ALeft) {
+        if (--*static_cast<int*>(ALeft) == 0)
+            throw Exception(u"no order");
+        return Integer(A->FileName().compare(B->FileName()));
+    };
+    EXPECT_THROW(playlist->Sort(failing, &left), Exception);
+    EXPECT_EQ(Names(playlist), before);
+    EXPECT_FALSE(playlist->IsUpdating());
+    left = -1;
+    playlist->Sort(failing, &left);
+    EXPECT_NE(Names(playlist), before);
+    EXPECT_TRUE(std::is_sorted(playlist->Items()->List(), playlist->Items()->List() + playlist->GetCount(),
+                               [](void* A, void* B) {
+                                   return static_cast<TORVOPlaylistItem*>(A)->FileName() <
+                                          static_cast<TORVOPlaylistItem*>(B)->FileName();
+                               }));
 }
 
 TEST_F(V3PlaylistStorageFileTest, MovedItemsGoTogetherInTheirGivenOrder)
