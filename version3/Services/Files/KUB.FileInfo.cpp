@@ -15,7 +15,7 @@ constexpr const char16_t* FieldNames[KUBFileInfoFieldCount] = {
 
 IMPLEMENT_CLASS(TKUBCustomFileInfo, [](TClassBuilder<TKUBCustomFileInfo>& c) {
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
-        c.Property(FieldNames[i], &TKUBCustomFileInfo::GetFieldText, &TKUBCustomFileInfo::SetFieldText).Index(i);
+        c.Property(FieldNames[i], &TKUBCustomFileInfo::GetFieldText, &TKUBCustomFileInfo::SetFieldTextValue).Index(i);
     c.Property(u"TrackNumber", &TKUBCustomFileInfo::TrackNumber, &TKUBCustomFileInfo::SetTrackNumber);
     c.Property(u"TrackTotal", &TKUBCustomFileInfo::TrackTotal, &TKUBCustomFileInfo::SetTrackTotal);
     c.Property(u"DiskNumber", &TKUBCustomFileInfo::DiskNumber, &TKUBCustomFileInfo::SetDiskNumber);
@@ -48,21 +48,16 @@ const char16_t* KUBFileInfoFieldName(Integer AIndex)
 
 namespace {
 
-// Cut to ALimit units, never between the halves of a surrogate pair: UTF-8
-// writers turn a lone half into garbage.
-UnicodeString NormalizedFieldText(const UnicodeString& AValue, Integer ALimit)
+// The units of AValue a field of ALimit keeps: never a cut between the
+// halves of a surrogate pair, which UTF-8 writers turn into garbage.
+size_t FieldTextLength(std::u16string_view AValue, Integer ALimit)
 {
-    UnicodeString result = AValue;
     const size_t limit = size_t(ALimit);
-    if (result.size() > limit) {
-        const bool splitsPair = result[limit - 1] >= 0xD800 && result[limit - 1] <= 0xDBFF &&
-                                result[limit] >= 0xDC00 && result[limit] <= 0xDFFF;
-        result.resize(splitsPair ? limit - 1 : limit);
-    }
-    for (char16_t& c : result)
-        if (c == 0 || c == u'\t')
-            c = u' ';
-    return result;
+    if (AValue.size() <= limit)
+        return AValue.size();
+    const bool splitsPair = AValue[limit - 1] >= 0xD800 && AValue[limit - 1] <= 0xDBFF && AValue[limit] >= 0xDC00 &&
+                            AValue[limit] <= 0xDFFF;
+    return splitsPair ? limit - 1 : limit;
 }
 
 } // namespace
@@ -162,12 +157,20 @@ void TKUBCustomFileInfo::ClearData()
         text.clear();
 }
 
-void TKUBCustomFileInfo::SetFieldText(Integer AIndex, const UnicodeString& AValue)
+void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue)
 {
     UnicodeString& text = FData[size_t(AIndex)];
     if (text == AValue)
         return;
-    text = FAssigning ? AValue : NormalizedFieldText(AValue, KUBFileInfoFieldLimit(AIndex));
+    if (FAssigning)
+        text.assign(AValue);
+    else {
+        // assign copes with a value that is a read of the text itself.
+        text.assign(AValue.substr(0, FieldTextLength(AValue, KUBFileInfoFieldLimit(AIndex))));
+        for (char16_t& c : text)
+            if (c == 0 || c == u'\t')
+                c = u' ';
+    }
     Changed();
 }
 
@@ -212,10 +215,10 @@ void TKUBCustomFileInfo::SetBPM(SmallInt AValue)
     SetValue(FBPM, AValue > 0 ? AValue : SmallInt(0));
 }
 
-void TKUBCustomFileInfo::SetFileName(const UnicodeString& AValue)
+void TKUBCustomFileInfo::SetFileName(UnicodeString AValue)
 {
     if (FFileName != AValue) {
-        FFileName = AValue;
+        FFileName = std::move(AValue);
         Changed();
     }
 }

@@ -50,12 +50,13 @@ public:
     virtual void ClearData();
 
     const UnicodeString& GetFieldText(Integer AIndex) const { return FData[size_t(AIndex)]; }
-    // Outside Assign cut to the field's limit, NUL and TAB made blanks.
-    void SetFieldText(Integer AIndex, const UnicodeString& AValue);
+    // Outside Assign cut to the field's limit, NUL and TAB made blanks. The
+    // value is copied once, into the field's own text; it may be a read of it.
+    void SetFieldText(Integer AIndex, std::u16string_view AValue);
 
 #define KUB_FIELD(Name)                                                                                       \
     const UnicodeString& Name() const { return FData[fi##Name]; }                                            \
-    void Set##Name(const UnicodeString& AValue) { SetFieldText(fi##Name, AValue); }
+    void Set##Name(std::u16string_view AValue) { SetFieldText(fi##Name, AValue); }
     KUB_FIELD(Album) KUB_FIELD(AlbumArtist) KUB_FIELD(Artist) KUB_FIELD(Comment) KUB_FIELD(Composer)
     KUB_FIELD(Copyright) KUB_FIELD(Date) KUB_FIELD(Encoder) KUB_FIELD(Genre) KUB_FIELD(CueSheet)
     KUB_FIELD(Link) KUB_FIELD(Lyrics) KUB_FIELD(Title) KUB_FIELD(Track) KUB_FIELD(Disk) KUB_FIELD(Publisher)
@@ -82,7 +83,8 @@ public:
     // Zero or below becomes 0.
     void SetBPM(SmallInt AValue);
     const UnicodeString& FileName() const { return FFileName; }
-    virtual void SetFileName(const UnicodeString& AValue);
+    // By value: a name made for the record is moved in, not copied.
+    virtual void SetFileName(UnicodeString AValue);
     Int64 FileSize() const { return FFileSize; }
     void SetFileSize(Int64 AValue) { SetValue(FFileSize, AValue); }
 
@@ -98,6 +100,8 @@ protected:
     void Changed();
 
 private:
+    // The published properties' setter, which takes the getter's type.
+    void SetFieldTextValue(Integer AIndex, const UnicodeString& AValue) { SetFieldText(AIndex, AValue); }
     template <class T>
     void SetValue(T& AField, T AValue)
     {

@@ -27,7 +27,8 @@ void TORVOM3UPlaylistReader::ParseText(std::u16string_view AText)
 {
     bool pending = false;
     Cardinal duration = 0;
-    UnicodeString title;
+    // A view of the text, which outlives the walk: the title is copied once, into the item.
+    std::u16string_view title;
     size_t position = 0;
     std::u16string_view line;
     // The lines' ends are found 16 units at a time (no fields are asked for).
@@ -48,16 +49,16 @@ void TORVOM3UPlaylistReader::ParseText(std::u16string_view AText)
                 duration = TryParsePlaylistInteger(TrimBlanks(line.substr(colon + 1, comma - colon - 1)), seconds)
                                ? PlaylistSecondsToDuration(seconds)
                                : 0;
-                title = UnicodeString(line.substr(comma + 1));
+                title = line.substr(comma + 1);
             }
             pending = true;
             continue;
         }
-        const UnicodeString name = ExpandFileName(UnicodeString(line));
+        UnicodeString name = ExpandFileName(UnicodeString(line));
         if (pending && ReadFileInfo) {
             auto* item = new TORVOPlaylistCustomItem();
             TComPtr<IKUBFileInfo> keeper(New<TKUBFileInfoKeeper>(item));
-            item->SetFileName(name);
+            item->SetFileName(std::move(name));
             item->SetTitle(title);
             item->StreamInfo.Duration = duration;
             pending = false;

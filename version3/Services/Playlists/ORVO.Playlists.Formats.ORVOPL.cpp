@@ -47,15 +47,12 @@ void AppendEscaped(UnicodeString& ALine, std::u16string_view AText, bool ABars, 
     ReplacePlaylistBreaks(std::span(ALine).subspan(start), ABars, AReplacement);
 }
 
-// A text field of a track: what would end the line or the field becomes "_".
-void AppendField(UnicodeString& ALine, std::u16string_view AText)
-{
-    ALine += u'|';
-    AppendEscaped(ALine, AText, true, u'_');
-}
+// A track's line is written through a cursor into room made for it at once.
+// A digit count of 64 bits, with its sign, fits in this.
+constexpr size_t NumberRoom = 20;
 
 // The decimal digits written where they go, without a text of their own.
-void AppendField(UnicodeString& ALine, Int64 AValue)
+char16_t* PutNumber(char16_t* AOut, Int64 AValue)
 {
     char16_t digits[24];
     char16_t* first = std::end(digits);
@@ -65,8 +62,7 @@ void AppendField(UnicodeString& ALine, Int64 AValue)
     while ((rest /= 10) != 0);
     if (AValue < 0)
         *--first = u'-';
-    ALine += u'|';
-    ALine.append(first, size_t(std::end(digits) - first));
+    return std::copy(first, std::end(digits), AOut);
 }
 
 } // namespace
@@ -132,13 +128,13 @@ void TORVOModernPlaylistFormatReader::ParseTrack(std::span<const std::u16string_
     TComPtr<IKUBFileInfo> keeper(New<TKUBFileInfoKeeper>(item));
     item->SetFlag(pifSwitch, AFields[tfSwitch] != u"0");
     item->SetFileName(ExpandFileName(UnicodeString(AFields[tfFileName])));
-    item->SetArtist(UnicodeString(AFields[tfArtist]));
-    item->SetAlbum(UnicodeString(AFields[tfAlbum]));
-    item->SetGenre(UnicodeString(AFields[tfGenre]));
-    item->SetTitle(UnicodeString(AFields[tfTitle]));
-    item->SetTrack(UnicodeString(AFields[tfTrack]));
-    item->SetDate(UnicodeString(AFields[tfDate]));
-    item->SetDisk(UnicodeString(AFields[tfDisk]));
+    item->SetArtist(AFields[tfArtist]);
+    item->SetAlbum(AFields[tfAlbum]);
+    item->SetGenre(AFields[tfGenre]);
+    item->SetTitle(AFields[tfTitle]);
+    item->SetTrack(AFields[tfTrack]);
+    item->SetDate(AFields[tfDate]);
+    item->SetDisk(AFields[tfDisk]);
     item->StreamInfo.Duration = NumberField<Cardinal>(AFields[tfDuration]);
     item->SetFileSize(NumberField<Int64>(AFields[tfFileSize]));
     item->StreamInfo.Size = item->FileSize();
@@ -187,23 +183,55 @@ void TORVOModernPlaylistFormatWriter::WriteItem(TKUBCustomFileInfo* AItem, Integ
     const auto* item = dynamic_cast<const TORVOPlaylistCustomItem*>(AItem);
     PrefetchPlaylistTexts({AItem->FileName(), AItem->Artist(), AItem->Album(), AItem->Genre(), AItem->Title(),
                            AItem->Track(), AItem->Date(), AItem->Disk()});
+    UnicodeString relativeName;
+    const std::u16string_view name =
+        AbsolutePaths() ? std::u16string_view(AItem->FileName()) : (relativeName = MakeFileName(AItem->FileName()));
+    const std::array<std::u16string_view, 8> texts = {name, AItem->Artist(), AItem->Album(), AItem->Genre(),
+                                                     AItem->Title(), AItem->Track(), AItem->Date(), AItem->Disk()};
+    constexpr std::u16string_view key = u"#Track:1";
+    size_t room = key.size() + tfCount - 1 + 6 * NumberRoom;
+    for (std::u16string_view text : texts)
+        room += text.size();
     const TKUBStreamInfo& stream = AItem->StreamInfo;
-    FLine.assign(item && !item->HasFlag(pifSwitch) ? u"#Track:0" : u"#Track:1");
-    AppendField(FLine, MakeFileName(AItem->FileName()));
-    AppendField(FLine, AItem->Artist());
-    AppendField(FLine, AItem->Album());
-    AppendField(FLine, AItem->Genre());
-    AppendField(FLine, AItem->Title());
-    AppendField(FLine, Int64(stream.Duration));
-    AppendField(FLine, AItem->FileSize());
-    AppendField(FLine, AItem->Track());
-    AppendField(FLine, AItem->Date());
-    AppendField(FLine, Int64(stream.SampleRate));
-    AppendField(FLine, Int64(stream.BitRate));
-    AppendField(FLine, Int64(stream.Channels));
-    AppendField(FLine, AItem->Disk());
-    AppendField(FLine, Int64(APlaybackIndex));
-    WriteLine(FLine);
+    // The line is made where it goes in the text, then cut to what it took.
+    UnicodeString& line = BeginLine();
+    const size_t start = line.size();
+    line.resize(start + room);
+    char16_t* out = std::copy(key.begin(), key.end(), line.data() + start);
+    if (item && !item->HasFlag(pifSwitch))
+        out[-1] = u'0';
+    // The fields' own "|" are put after one scan of the whole line makes
+    // what would end the line or a field "_" (the numbers hold none).
+    char16_t* const fields = out;
+    std::array<char16_t*, tfCount - 1> bars;
+    auto bar = bars.begin();
+    auto putText = [&](std::u16string_view AText) {
+        *bar++ = out++;
+        out = std::copy(AText.begin(), AText.end(), out);
+    };
+    auto putNumber = [&](Int64 AValue) {
+        *bar++ = out++;
+        out = PutNumber(out, AValue);
+    };
+    putText(texts[0]);
+    putText(texts[1]);
+    putText(texts[2]);
+    putText(texts[3]);
+    putText(texts[4]);
+    putNumber(stream.Duration);
+    putNumber(AItem->FileSize());
+    putText(texts[5]);
+    putText(texts[6]);
+    putNumber(stream.SampleRate);
+    putNumber(stream.BitRate);
+    putNumber(stream.Channels);
+    putText(texts[7]);
+    putNumber(APlaybackIndex);
+    ReplacePlaylistBreaks(std::span(fields, out), true, u'_');
+    for (char16_t* at : bars)
+        *at = u'|';
+    line.resize(size_t(out - line.data()));
+    EndLine();
 }
 
 const TUnit ORVOPlaylistsFormatsORVOPLUnit = {

@@ -44,9 +44,6 @@ public:
     void WriteGroup(const UnicodeString& AName, bool AExpanded) override;
     void WriteItem(TKUBCustomFileInfo* AItem, Integer APlaybackIndex) override;
     void WriteCustomData(Integer AIndex, const UnicodeString& AValue) override;
-
-private:
-    UnicodeString FLine; // reused: a list is written line by line
 };
 
 // Registers "*.orvopl;" ("ORVO3 Playlist").

@@ -182,7 +182,7 @@ UnicodeString& TORVOCustomPlaylistFormatWriter::BeginLine()
 void TORVOCustomPlaylistFormatWriter::EndSingleLine()
 {
     ReplacePlaylistBreaks(std::span(FText).subspan(FLineStart), false, u' ');
-    FText.append(u"\r\n");
+    EndLine();
 }
 
 AnsiString TORVOCustomPlaylistFormatWriter::GetBytes()
@@ -193,16 +193,16 @@ AnsiString TORVOCustomPlaylistFormatWriter::GetBytes()
     }
     switch (GetEncoding()) {
     case teUnicode: {
-        AnsiString bytes(2 + FText.size() * 2, '\0');
-        bytes[0] = '\xFF';
-        bytes[1] = '\xFE';
-        char* out = bytes.data() + 2;
+        AnsiString bytes;
+        // Reserved, not sized: the text's bytes are written once, not after zeros.
+        bytes.reserve(2 + FText.size() * 2);
+        bytes.append("\xFF\xFE", 2);
         if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(out, FText.data(), FText.size() * 2);
+            bytes.append(reinterpret_cast<const char*>(FText.data()), FText.size() * 2);
         else
             for (char16_t c : FText) {
-                *out++ = char(c & 0xFF);
-                *out++ = char(c >> 8);
+                bytes += char(c & 0xFF);
+                bytes += char(c >> 8);
             }
         return bytes;
     }

@@ -117,6 +117,8 @@ protected:
     // line, whose own CR and LF become spaces, as PlaylistSingleLine makes them.
     UnicodeString& BeginLine();
     void EndSingleLine();
+    // The same for a line whose parts were made single-line as they came.
+    void EndLine() { FText.append(u"\r\n"); }
     // Written once, before the file is.
     virtual void WriteTrailer() {}
     // A text in ANSI that the page cannot hold is written as UTF-8 instead;

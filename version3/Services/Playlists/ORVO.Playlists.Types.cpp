@@ -15,16 +15,17 @@ void TORVOPlaylistCustomItem::SetFlag(Byte AFlag, bool AValue)
     StateChanged(AFlag);
 }
 
-void TORVOPlaylistCustomItem::SetFileName(const UnicodeString& AValue)
+void TORVOPlaylistCustomItem::SetFileName(UnicodeString AValue)
 {
     if (AValue == FileName())
         return;
-    const UnicodeString name = WideExpandFileName(AValue);
+    // Most names need no expansion: they are moved in as they came.
+    UnicodeString name = AValue.find(u"./") != UnicodeString::npos ? WideExpandFileName(AValue) : std::move(AValue);
     FState = WideIsURL(name) ? FState | pifURL : FState & ~pifURL;
     FCreationDate = -1;
     FModificationDate = -1;
     BeginUpdate();
-    TKUBCustomFileInfo::SetFileName(name);
+    TKUBCustomFileInfo::SetFileName(std::move(name));
     // The dates are news even when normalising gave the same name.
     Changed();
     EndUpdate();

@@ -23,7 +23,7 @@ public:
     void SetFlag(Byte AFlag, bool AValue);
     // Names compare exactly: another letter case is another file. A new
     // name is normalised, marks a URL and forgets the dates.
-    void SetFileName(const UnicodeString& AValue) override;
+    void SetFileName(UnicodeString AValue) override;
     // Local times; 0 for a name that is no file.
     TDateTime GetFileCreationDate();
     TDateTime GetFileModificationDate();

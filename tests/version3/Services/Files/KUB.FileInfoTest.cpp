@@ -79,6 +79,24 @@ TEST(V3FileInfoTest, TabsAndNulsBecomeBlanksExceptInsideAssign)
     EXPECT_EQ(copy.Artist(), raw.Raw);
 }
 
+// A setter takes a view: one of the field's own text, or of a longer text
+// that goes on past it, gives just the units it shows.
+TEST(V3FileInfoTest, TextsAreSetFromViewsAlsoOfThemselves)
+{
+    TKUBFileInfo info;
+    const UnicodeString source = u"Title|Artist";
+    info.SetTitle(std::u16string_view(source).substr(0, 5));
+    EXPECT_EQ(info.Title(), u"Title");
+    info.SetTitle(u"ab\tcdef");
+    info.SetTitle(std::u16string_view(info.Title()).substr(1, 4));
+    EXPECT_EQ(info.Title(), u"b cd");
+    info.SetComment(Repeated(u'x', 200) + u"\t" + Repeated(u'y', 200));
+    info.SetComment(std::u16string_view(info.Comment()).substr(100));
+    EXPECT_EQ(info.Comment(), Repeated(u'x', 100) + u" " + Repeated(u'y', 200));
+    info.SetTitle(std::u16string_view(info.Comment()).substr(0, 300));
+    EXPECT_EQ(info.Title(), Repeated(u'x', 100) + u" " + Repeated(u'y', 155));
+}
+
 TEST(V3FileInfoTest, TrackAndDiskParts)
 {
     struct Case {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 
 #include "platform/rtl/NumberText.h"
@@ -209,6 +210,27 @@ TEST_F(V3PlaylistFormatsTest, OrvoplIsWrittenByteForByteWithItsTextsKeptOnOneLin
     EXPECT_EQ(read->Disk(), u"1");
     item->StreamInfo.Size = item->FileSize();
     EXPECT_EQ(read->StreamInfo, item->StreamInfo);
+}
+
+// An absolute name is written as it is, but for what would end its field;
+// the widest numbers and a text at its limit fill the line without a cut.
+TEST_F(V3PlaylistFormatsTest, OrvoplWritesAbsoluteNamesAndTheWidestNumbers)
+{
+    const UnicodeString name = Folder.Path("wide.orvopl");
+    TORVOPlaylistFormatWriterPtr writer;
+    ASSERT_TRUE(PlaylistFormats()->CreateWriter(name, true, writer));
+    const UnicodeString title(256, u'x');
+    TItemPtr item = MakeItem(u"/m/a|b\r\nc.mp3", title, std::numeric_limits<Cardinal>::max());
+    item->SetFileSize(std::numeric_limits<Int64>::min());
+    item->StreamInfo.SampleRate = item->StreamInfo.BitRate = item->StreamInfo.Channels =
+        std::numeric_limits<Cardinal>::max();
+    writer->WriteItem(item.get(), std::numeric_limits<Integer>::min());
+    TItemPtr next = MakeItem(u"/m/next.mp3", u"N");
+    writer->WriteItem(next.get(), 0);
+    ASSERT_TRUE(writer->Save());
+    EXPECT_EQ(ReadFile(name), Utf16File(u"#Track:1|/m/a_b__c.mp3||||" + title +
+                                        u"|4294967295|-9223372036854775808|||4294967295|4294967295|4294967295||"
+                                        u"-2147483648\r\n#Track:1|/m/next.mp3||||N|0|0|||0|0|0||0\r\n"));
 }
 
 TEST_F(V3PlaylistFormatsTest, OrvoplLinesAreReadUpToTheFirstEmptyLine)
