@@ -765,7 +765,16 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
                 throw EACXMLDocument(u"Only one Root available");
             if (depth >= NUXXMLMaxDepth)
                 throw EACXMLDocument(Format(u"Elements nest deeper than %d levels", {NUXXMLMaxDepth}));
-            TNUXXMLNode* child = current->AddBelowDepth(TArenaText::Kept(childName));
+            TNUXXMLNode* child;
+            if (baseNodes) {
+                // What Add makes, without its calls: the base class has
+                // nothing to do after construction.
+                child = new TNUXXMLNode(current);
+                child->Name = TArenaText::Kept(childName);
+                current->FSubNodes.push_back(child);
+            } else {
+                child = current->AddBelowDepth(TArenaText::Kept(childName));
+            }
             child->Name.MarkArena(arena);
             child->FAttributes.FArena = arena;
             if (!baseNodes && typeid(*child) != typeid(TNUXXMLNode))
