@@ -151,6 +151,21 @@ public:
     // Every "<" outside a comment or CDATA starts a token, so the tokens
     // before the next one can be passed over unread where they mean nothing.
     void SkipToTag() { FPos = std::min(FindFirstOfBytes<'<'>(FText, FPos), FText.size()); }
+    // Next() where SkipToTag left the reader: at a "<" or the end.
+    [[gnu::always_inline]] TToken NextTag()
+    {
+        TToken token;
+        token.Start = FPos;
+        const size_t size = FText.size();
+        if (FPos >= size)
+            return token;
+        const char after = FPos + 1 < size ? FText[FPos + 1] : '\0';
+        if (after == '!' && (SkipSection("<!--", "-->") || SkipSection(CDataOpen, CDataClose)))
+            return token.Kind = tkComment, token;
+        if (after == '/')
+            return FPos += 2, token.Kind = tkEndOpen, token;
+        return ++FPos, token.Kind = tkOpen, token;
+    }
 
     // Inline at each call: the reader's loops call it per token.
     [[gnu::always_inline]] TToken Next()
@@ -732,7 +747,7 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
     // Only tags change anything here; the words between them are text.
     auto nextTag = [&] {
         reader.SkipToTag();
-        return reader.Next();
+        return reader.NextTag();
     };
     for (TToken token = nextTag(); token.Kind != tkEnd; token = nextTag()) {
         if (token.Kind == tkOpen && reader.AtByte('?')) {
