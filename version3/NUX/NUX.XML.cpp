@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <typeinfo>
 
 #include "Common/Common.ByteFind.h"
 #include "platform/classes/SavedStream.h"
@@ -144,11 +145,27 @@ public:
     explicit TReader(std::string_view AText) : FText(AText) {}
 
     size_t Position() const { return FPos; }
+    void SetPosition(size_t APos) { FPos = APos; }
     bool At(std::string_view S) const { return FText.substr(FPos, S.size()) == S; }
     bool AtByte(char C) const { return FPos < FText.size() && FText[FPos] == C; }
     // Every "<" outside a comment or CDATA starts a token, so the tokens
     // before the next one can be passed over unread where they mean nothing.
-    void SkipToTag() { FPos = std::min(FindByteNear(FText, '<', FPos), FText.size()); }
+    void SkipToTag() { FPos = std::min(FindFirstOfBytes<'<'>(FText, FPos), FText.size()); }
+    // Next() where SkipToTag left the reader: at a "<" or the end.
+    [[gnu::always_inline]] TToken NextTag()
+    {
+        TToken token;
+        token.Start = FPos;
+        const size_t size = FText.size();
+        if (FPos >= size)
+            return token;
+        const char after = FPos + 1 < size ? FText[FPos + 1] : '\0';
+        if (after == '!' && (SkipSection("<!--", "-->") || SkipSection(CDataOpen, CDataClose)))
+            return token.Kind = tkComment, token;
+        if (after == '/')
+            return FPos += 2, token.Kind = tkEndOpen, token;
+        return ++FPos, token.Kind = tkOpen, token;
+    }
 
     // Inline at each call: the reader's loops call it per token.
     [[gnu::always_inline]] TToken Next()
@@ -248,6 +265,7 @@ void TNUXXMLAttributes::SetRaw(const std::vector<TRawAttribute>& AItems, const T
     std::copy(AItems.begin(), AItems.end(), FRaw);
     FRawCount = Integer(AItems.size());
     FRawEncoding = AEncoding;
+    FRawSpace = std::any_of(AItems.begin(), AItems.end(), [](const TRawAttribute& a) { return SameName(a.Name, "xml:space"); });
 }
 
 const TNUXXMLAttributes::TRawAttribute* TNUXXMLAttributes::FindRaw(std::string_view AName) const
@@ -262,6 +280,7 @@ void TNUXXMLAttributes::MakeItems() const
 {
     if (!FRaw)
         return;
+    Touch();
     FItems.reserve(size_t(FRawCount));
     for (Integer i = 0; i < FRawCount; ++i) {
         auto attr = std::make_unique<TNUXXMLAttribute>();
@@ -289,6 +308,7 @@ void TNUXXMLAttributes::Clear()
 void TNUXXMLAttributes::Add(std::string_view AName, UnicodeString AValue)
 {
     MakeItems();
+    Touch();
     // Elements mostly have a few attributes: room for them at once.
     if (FItems.empty())
         FItems.reserve(4);
@@ -420,25 +440,26 @@ TNUXXMLNode::TNUXXMLNode(TNUXXMLNode* AParent) : FParent(AParent) {}
 
 TNUXXMLNode::~TNUXXMLNode()
 {
+    // Freed, not moved: what is left of its tree still lies in its arena.
     if (FParent)
-        SetParent(nullptr);
+        std::erase(FParent->FSubNodes, this);
     Clear();
 }
 
 const UnicodeString& TNUXXMLNode::Text() const
 {
     if (!FRawText.empty()) {
-        FText = DecodeValue(FRawText, FTextEncoding);
+        FText = DecodeValue(FRawText, TNUXXMLEncoding{0, 1});
         FRawText = {};
+        FAttributes.Touch();
     }
     return FText;
 }
 
-void TNUXXMLNode::SetRawText(std::string_view ARaw, const TNUXXMLEncoding& AEncoding)
+void TNUXXMLNode::SetRawText(std::string_view ARaw)
 {
     FText.clear();
     FRawText = ARaw;
-    FTextEncoding = AEncoding;
 }
 
 void TNUXXMLNode::SetText(UnicodeString S)
@@ -446,6 +467,8 @@ void TNUXXMLNode::SetText(UnicodeString S)
     auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
     FRawText = {};
     FText = std::move(S);
+    if (!FText.empty())
+        FAttributes.Touch();
     const bool preserve = !FText.empty() && (isBlank(FText.front()) || isBlank(FText.back()) ||
                                              FText.find_first_of(u"\r\n") != UnicodeString::npos);
     if (preserve)
@@ -473,13 +496,16 @@ TNUXXMLNode* TNUXXMLNode::Add(std::string_view AName)
 {
     if (Depth() >= NUXXMLMaxDepth)
         throw EACXMLDocument(Format(u"Elements nest deeper than %d levels", {NUXXMLMaxDepth}));
+    // A child made now lies outside the arena of a tree as read.
+    FAttributes.Touch();
+    ArenaTouchOf(FSubNodes.data());
     return AddBelowDepth(AName);
 }
 
-TNUXXMLNode* TNUXXMLNode::AddBelowDepth(std::string_view AName)
+TNUXXMLNode* TNUXXMLNode::AddBelowDepth(TArenaText AName)
 {
     TNUXXMLNode* child = CreateChild();
-    child->Name = AName;
+    child->Name = std::move(AName);
     child->FParent = this;
     FSubNodes.push_back(child);
     return child;
@@ -494,15 +520,20 @@ void TNUXXMLNode::Assign(TNUXXMLNode* ASource)
     Name = ASource->Name;
     FText = ASource->Text();
     FRawText = {};
+    if (!FText.empty())
+        FAttributes.Touch();
 }
 
 void TNUXXMLNode::Clear()
 {
     if (FSubNodes.empty())
         return;
-    TArenaReleaseBatch batch;
     decltype(FSubNodes) children;
     children.swap(FSubNodes);
+    // The list goes last, with the arena.
+    if (ArenaReleaseTree(this, children.data()))
+        return;
+    TArenaReleaseBatch batch;
     for (TNUXXMLNode* child : children) {
         child->FParent = nullptr;
         Free(child);
@@ -554,6 +585,12 @@ void TNUXXMLNode::SetParent(TNUXXMLNode* ANewParent)
         if (ANewParent->Depth() + height > NUXXMLMaxDepth)
             throw EACXMLDocument(Format(u"Elements nest deeper than %d levels", {NUXXMLMaxDepth}));
     }
+    // Neither tree is its arena's alone any more.
+    FAttributes.Touch();
+    if (ANewParent) {
+        ANewParent->FAttributes.Touch();
+        ArenaTouchOf(ANewParent->FSubNodes.data());
+    }
     if (FParent)
         std::erase(FParent->FSubNodes, this);
     FParent = ANewParent;
@@ -602,6 +639,12 @@ void TNUXXMLDocument::LoadFromString(std::string_view AText)
 void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASettings)
 {
     Clear();
+    // Until something touches it, the arena holds only the tree read here.
+    detail::TArena* const arena = ArenaReading();
+    ArenaSetOwner(this);
+    // A derived class's node may hold what only its destructor frees. The
+    // document's own class makes nodes of the base class all the way down.
+    const bool baseNodes = typeid(*this) == typeid(TNUXXMLDocument);
     CodePage = ASettings.CodePage;
     EncodingKind = ASettings.EncodingKind;
     bool declared = false;
@@ -609,7 +652,10 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
     UnicodeString space;
     auto setText = [&](TNUXXMLNode* node, size_t from, size_t to) {
         std::string_view raw = AText.substr(from, to - from);
-        const bool hasSpace = node->FAttributes.Count() > 0 && node->FAttributes.GetValue("xml:space", space);
+        // A read node's attributes are decoded only when there is xml:space.
+        const TNUXXMLAttributes& attrs = node->FAttributes;
+        const bool hasSpace = attrs.FRaw ? attrs.FRawSpace && attrs.GetValue("xml:space", space)
+                                         : attrs.Count() > 0 && attrs.GetValue("xml:space", space);
         if (!hasSpace || !SameName(space, "preserve")) {
             while (!raw.empty() && Byte(raw.front()) < 32)
                 raw.remove_prefix(1);
@@ -620,11 +666,12 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
         // bytes do (the five entities give no blank, and only other bytes
         // decode to more), so whether it keeps its blanks is known before it
         // is decoded; one that changes nothing of xml:space waits in its bytes.
-        const bool keepsBlanks = !raw.empty() && (IsBlank(raw.front()) || IsBlank(raw.back()) ||
-                                                  FindFirstOfBytes<'\r', '\n'>(raw, 0) != std::string_view::npos);
-        const bool plain = FindFirstOfBytes<'<'>(raw, 0) == std::string_view::npos && IsAsciiBytes(raw);
-        if (node != this && EncodingKind == 1 && !hasSpace && !keepsBlanks && plain)
-            node->SetRawText(raw, currentEncoding());
+        const bool waits = node != this && EncodingKind == 1 && !hasSpace &&
+                           (raw.empty() || (!IsBlank(raw.front()) && !IsBlank(raw.back()) &&
+                                            FindFirstOfBytes<'\r', '\n', '<'>(raw, 0) == std::string_view::npos &&
+                                            IsAsciiBytes(raw)));
+        if (waits)
+            node->SetRawText(raw);
         else
             node->SetText(DecodeValue(raw, currentEncoding()));
     };
@@ -632,6 +679,39 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
     std::vector<TNUXXMLAttributes::TRawAttribute> attributes;
     auto readAttributes = [&](TReader& reader, TNUXXMLNode* node) {
         attributes.clear();
+        // Blanks, name="value" and the tag's end are read here byte by byte
+        // as the tokens below would read them; anything else goes to them.
+        const char* text = AText.data();
+        const size_t size = AText.size();
+        size_t pos = reader.Position();
+        for (;;) {
+            while (pos < size && IsBlank(text[pos]))
+                ++pos;
+            if (pos >= size)
+                break;
+            const char c = text[pos];
+            const char after = pos + 1 < size ? text[pos + 1] : '\0';
+            if (c == '>' || ((c == '/' || c == '?') && after == '>')) {
+                reader.SetPosition(pos + (c == '>' ? 1 : 2));
+                node->FAttributes.SetRaw(attributes, currentEncoding());
+                return c == '>';
+            }
+            if (WordStops[Byte(c)])
+                break;
+            size_t stop = pos + 1;
+            while (stop < size && !WordStops[Byte(text[stop])])
+                ++stop;
+            if (stop + 1 >= size || text[stop] != '=' || (text[stop + 1] != '"' && text[stop + 1] != '\''))
+                break;
+            const char quote = text[stop + 1];
+            const size_t from = stop + 2;
+            const size_t end = std::min(quote == '"' ? FindFirstOfBytes<'"', '<', '>'>(AText, from)
+                                                     : FindFirstOfBytes<'\'', '<', '>'>(AText, from),
+                                        size);
+            attributes.push_back({AText.substr(pos, stop - pos), AText.substr(from, end - from)});
+            pos = end < size && text[end] == quote ? end + 1 : end;
+        }
+        reader.SetPosition(pos);
         TToken token = reader.Next();
         while (token.Kind == tkText || token.Kind == tkEquals) {
             if (token.Kind != tkText) {
@@ -667,7 +747,7 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
     // Only tags change anything here; the words between them are text.
     auto nextTag = [&] {
         reader.SkipToTag();
-        return reader.Next();
+        return reader.NextTag();
     };
     for (TToken token = nextTag(); token.Kind != tkEnd; token = nextTag()) {
         if (token.Kind == tkOpen && reader.AtByte('?')) {
@@ -695,11 +775,25 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
                 setText(current, textStart, token.Start);
             const TToken name = reader.Next();
             const std::string_view childName = name.Kind == tkText ? name.Text : std::string_view();
-            // The document's Add checks for a second root; below it the
-            // depth is counted here rather than walked up for each child.
-            if (current != this && depth >= NUXXMLMaxDepth)
+            // The depth is counted here rather than walked up for each child.
+            if (current == this && SingleRoot && Count() > 0)
+                throw EACXMLDocument(u"Only one Root available");
+            if (depth >= NUXXMLMaxDepth)
                 throw EACXMLDocument(Format(u"Elements nest deeper than %d levels", {NUXXMLMaxDepth}));
-            TNUXXMLNode* child = current == this ? Add(childName) : current->AddBelowDepth(childName);
+            TNUXXMLNode* child;
+            if (baseNodes) {
+                // What Add makes, without its calls: the base class has
+                // nothing to do after construction.
+                child = new TNUXXMLNode(current);
+                child->Name = TArenaText::Kept(childName);
+                current->FSubNodes.push_back(child);
+            } else {
+                child = current->AddBelowDepth(TArenaText::Kept(childName));
+            }
+            child->Name.MarkArena(arena);
+            child->FAttributes.FArena = arena;
+            if (!baseNodes && typeid(*child) != typeid(TNUXXMLNode))
+                child->FAttributes.Touch();
             const bool open = name.Kind == tkClose || (name.Kind == tkText && readAttributes(reader, child));
             if (open) {
                 current = child;
@@ -716,6 +810,15 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
             current = current->Parent();
             --depth;
             textStart = none;
+            // No token passes a ">": the first one ends the tag unless a
+            // comment could hide it or it ends a "/>" or "?>" token.
+            const size_t from = reader.Position();
+            const size_t close = FindFirstOfBytes<'<', '>'>(AText, from);
+            if (close != none && AText[close] == '>' &&
+                (close == from || (AText[close - 1] != '/' && AText[close - 1] != '?'))) {
+                reader.SetPosition(close + 1);
+                continue;
+            }
             for (TToken rest = reader.Next(); rest.Kind != tkClose && rest.Kind != tkEnd; rest = reader.Next()) {
             }
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Common/Common.Arena.h"
+#include "Common/Common.ArenaText.h"
 #include "platform/classes/Object.h"
 #include "platform/classes/Stream.h"
 #include "platform/rtl/Exceptions.h"
@@ -65,6 +66,7 @@ public:
     void Clear();
 
 private:
+    friend class TNUXXMLNode;
     friend class TNUXXMLDocument;
     struct TRawAttribute {
         std::string_view Name, Value;
@@ -73,11 +75,22 @@ private:
     void SetRaw(const std::vector<TRawAttribute>& AItems, const TNUXXMLEncoding& AEncoding);
     const TRawAttribute* FindRaw(std::string_view AName) const;
     void MakeItems() const;
+    // The node holds something outside its reader's arena from now on, so
+    // its tree is freed node by node.
+    void Touch() const
+    {
+        ArenaTouch(FArena);
+        FArena = nullptr;
+    }
 
     mutable std::vector<std::unique_ptr<TNUXXMLAttribute>> FItems;
     mutable TRawAttribute* FRaw = nullptr; // the reader's, in its arena
     Integer FRawCount = 0;
     TNUXXMLEncoding FRawEncoding;
+    bool FRawSpace = false; // one of FRaw is xml:space
+    // The arena of the node these are part of while the node holds nothing
+    // from elsewhere (nil: not a reader's node, or touched).
+    mutable detail::TArena* FArena = nullptr;
 };
 
 class TNUXXMLNode : public TObject {
@@ -90,7 +103,8 @@ public:
 
     TNUXXMLAttributes* Attributes() const { return &FAttributes; }
     TNUXXMLNode* Parent() const { return FParent; }
-    AnsiString Name;
+    // A read node's name is a view of the text it was read from.
+    TArenaText Name;
     const UnicodeString& Text() const;
     // Leading or trailing white space, or a line break anywhere, sets
     // "xml:space" to "preserve"; other texts remove it.
@@ -101,7 +115,8 @@ public:
     // A child of the node's own class, appended.
     virtual TNUXXMLNode* Add(std::string_view AName);
     virtual void Assign(TNUXXMLNode* ASource);
-    // Frees the children; attributes and text stay.
+    // Frees the children; attributes and text stay. A document's tree as
+    // read goes with its reader's arena at once.
     virtual void Clear();
 
     // The first child of that name, ignoring ASCII case.
@@ -121,15 +136,14 @@ protected:
 private:
     friend class TNUXXMLDocument;
     // Add's child without the depth check, which the caller made.
-    TNUXXMLNode* AddBelowDepth(std::string_view AName);
-    // A text as read, decoded when first asked for.
-    void SetRawText(std::string_view ARaw, const TNUXXMLEncoding& AEncoding);
+    TNUXXMLNode* AddBelowDepth(TArenaText AName);
+    // A UTF-8 text as read, decoded when first asked for.
+    void SetRawText(std::string_view ARaw);
 
     mutable TNUXXMLAttributes FAttributes;
     TNUXXMLNode* FParent;
     mutable UnicodeString FText;
     mutable std::string_view FRawText; // in the arena of the node's reader
-    TNUXXMLEncoding FTextEncoding;
     std::vector<TNUXXMLNode*, TArenaAllocator<TNUXXMLNode*>> FSubNodes;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/rtl/Exceptions.h"
@@ -261,6 +262,104 @@ TEST(V3NUXXMLTest, ReadNodesKeepTheirValuesWhereverTheyGo)
     EXPECT_FALSE(a->Remove("missing"));
     EXPECT_EQ(SavedXML(target), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n"
                                 "\t<c n=\"caf\xC3\xA9 &amp; co\" a=\"x\" n=\"2\">t&lt;1&gt;</c>\r\n</root>\r\n");
+}
+
+// The names, attribute counts and children of a tree, read without decoding
+// a text or an attribute (which would make the node hold bytes of its own).
+std::string Shape(const TNUXXMLNode* ANode)
+{
+    std::string shape = std::string(std::string_view(ANode->Name)) + "[" + std::to_string(ANode->Attributes()->Count()) + "]";
+    if (ANode->Count() > 0) {
+        shape += "(";
+        for (Integer i = 0; i < ANode->Count(); ++i)
+            shape += (i ? "," : "") + Shape(ANode->Nodes(i));
+        shape += ")";
+    }
+    return shape;
+}
+
+// A tree as read goes with its arena at once; each change below gives a read
+// node something of its own, or moves one, and the tree must then be freed
+// node by node (the sanitizer build sees what would leak or be read after
+// its free). The read document goes first, then the other is saved.
+TEST(V3NUXXMLTest, ChangedReadTreesFreeWhatTheirNodesHold)
+{
+    const std::string longName(40, 'n');
+    struct TCase {
+        const char* What;
+        std::function<void(TNUXXMLNode* s, TNUXXMLDocument& other)> Change;
+        const char* Shape; // of the read document after the change
+        const char* OtherSaved;
+    };
+    const TCase cases[] = {
+        {"a long name", [&](TNUXXMLNode* s, TNUXXMLDocument&) { s->Nodes(0)->Name = longName; },
+         "[0](s[1](nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn[1],d[0]))", "<o p=\"q\">moved</o>\r\n"},
+        {"a text set", [](TNUXXMLNode* s, TNUXXMLDocument&) { s->Nodes(0)->SetText(u"a text longer than any short string"); },
+         "[0](s[1](c[1],d[0]))", "<o p=\"q\">moved</o>\r\n"},
+        {"a text decoded", [](TNUXXMLNode* s, TNUXXMLDocument&) { EXPECT_EQ(s->Nodes(0)->Text(), u"plain text of some length"); },
+         "[0](s[1](c[1],d[0]))", "<o p=\"q\">moved</o>\r\n"},
+        {"attributes made", [](TNUXXMLNode* s, TNUXXMLDocument&) { s->Attributes()->SetValue("k", u"a value longer than short"); },
+         "[0](s[1](c[1],d[0]))", "<o p=\"q\">moved</o>\r\n"},
+        {"an attribute added to a node without",
+         [](TNUXXMLNode* s, TNUXXMLDocument&) { s->Nodes(1)->Attributes()->Add("m", u"a value longer than short"); },
+         "[0](s[1](c[1],d[1]))", "<o p=\"q\">moved</o>\r\n"},
+        {"a child added", [](TNUXXMLNode* s, TNUXXMLDocument&) { s->Nodes(1)->Add("e"); },
+         "[0](s[1](c[1],d[0](e[0])))", "<o p=\"q\">moved</o>\r\n"},
+        {"a node moved in from elsewhere", [](TNUXXMLNode* s, TNUXXMLDocument& other) { other.Nodes(0)->SetParent(s); },
+         "[0](s[1](c[1],d[0],o[1]))", ""},
+        {"a node moved out", [](TNUXXMLNode* s, TNUXXMLDocument& other) { s->Nodes(0)->SetParent(other.Nodes(0)); },
+         "[0](s[1](d[0]))", "<o p=\"q\">moved\r\n\t<c n=\"1\">plain text of some length</c>\r\n</o>\r\n"},
+        {"a node freed", [](TNUXXMLNode* s, TNUXXMLDocument&) { Free(s->Nodes(0)); }, "[0](s[1](d[0]))",
+         "<o p=\"q\">moved</o>\r\n"},
+        {"a subtree cleared", [](TNUXXMLNode* s, TNUXXMLDocument&) { s->Clear(); }, "[0](s[1])", "<o p=\"q\">moved</o>\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto other = std::make_unique<TNUXXMLDocument>();
+        LoadXML(*other, "<o p=\"q\">moved</o>");
+        auto read = std::make_unique<TNUXXMLDocument>();
+        // Declared UTF-8 with ASCII texts: nothing of it decoded while it is read.
+        LoadXML(*read, "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                       "<s k=\"v\"><c n=\"1\">plain text of some length</c><d>kept</d></s>");
+        c.Change(read->Nodes(0), *other);
+        EXPECT_EQ(Shape(read.get()), c.Shape);
+        read.reset();
+        EXPECT_EQ(SavedXML(*other), std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n") + c.OtherSaved);
+    }
+}
+
+TEST(V3NUXXMLTest, ADerivedDocumentsNodesAreFreedOneByOne)
+{
+    static int alive = 0;
+    struct TCountedNode : TNUXXMLNode {
+        TCountedNode() : TNUXXMLNode(nullptr) { ++alive; }
+        ~TCountedNode() override { --alive; }
+        TNUXXMLNode* CreateChild() override { return New<TCountedNode>(); }
+    };
+    struct TCountedDocument : TNUXXMLDocument {
+        TNUXXMLNode* CreateChild() override { return New<TCountedNode>(); }
+    };
+    {
+        TCountedDocument doc;
+        LoadXML(doc, "<a><b/><c><d/></c></a>");
+        EXPECT_EQ(alive, 4);
+        LoadXML(doc, "<a/>");
+        EXPECT_EQ(alive, 1) << "a second read frees the first tree's nodes";
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+TEST(V3NUXXMLTest, ATreeReadAgainOrWithSeveralRootsKeepsItsValues)
+{
+    TNUXXMLDocument doc;
+    doc.SingleRoot = false;
+    LoadXML(doc, "<a x=\"1\">one</a>");
+    LoadXML(doc, "<b y=\"2\">two</b><c>three</c>");
+    ASSERT_EQ(doc.Count(), 2);
+    EXPECT_EQ(doc.Nodes(0)->Name, "b");
+    EXPECT_EQ(doc.Nodes(0)->Attributes()->GetValue("y"), u"2");
+    EXPECT_EQ(doc.Nodes(0)->Text(), u"two");
+    EXPECT_EQ(doc.Nodes(1)->Text(), u"three");
 }
 
 } // namespace

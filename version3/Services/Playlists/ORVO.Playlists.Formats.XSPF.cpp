@@ -94,7 +94,7 @@ void TORVOXSPFPlaylistReader::ReadTrack(TNUXXMLNode* ATrack, const UnicodeString
     for (Integer i = 0; i < ATrack->Count(); ++i) {
         TNUXXMLNode* node = ATrack->Nodes(i);
         const AnsiString field = SameAsciiText(node->Name, "meta") ? StringToUtf8(node->Attributes()->GetValue("rel"))
-                                                                    : node->Name;
+                                                                    : node->Name.str();
         const UnicodeString& text = node->Text();
         if (field == "location")
             AInfo.SetFileName(ExpandFileName(ABase + text));
