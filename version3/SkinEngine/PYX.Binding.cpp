@@ -395,8 +395,11 @@ bool TPYXBindingLink::DataGetAsText(const UnicodeString& APin, const UnicodeStri
 void TPYXBindingLink::Load(TNUXXMLNode* ANode, TPYXSchema* ASchema)
 {
     TNUXXMLAttributes* attributes = ANode->Attributes();
-    if (UnicodeString source; attributes->GetValue("Source", source))
-        ASchema->AddReference(this, u"Source", source);
+    if (UnicodeString source; attributes->GetValue("Source", source)) {
+        if (!FLifetime)
+            FLifetime = std::make_shared<const bool>(true);
+        ASchema->AddReference(this, u"Source", source, FLifetime);
+    }
     SetExpression(attributes->GetValue("Expression"));
     SetSourcePin(attributes->GetValue("SourcePin"));
     SetTargetPin(attributes->GetValue("TargetPin"));

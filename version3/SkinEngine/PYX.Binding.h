@@ -6,6 +6,7 @@
 // and tell their listening clients when a pin changed. Every evaluation of a
 // link's expression uses an expression object of its own: nothing is shared
 // and nothing is locked.
+#include <memory>
 #include <vector>
 
 #include "platform/classes/Component.h"
@@ -314,6 +315,9 @@ private:
     TPYXBindings* FBindings;
     UnicodeString FExpression;
     TComponent* FSource = nullptr;
+    // Lives as long as the link: a load's queued Source reference is dropped
+    // when a later part of the load clears the link.
+    std::shared_ptr<const bool> FLifetime;
     UnicodeString FSourcePin;
     UnicodeString FTargetPin;
     UnicodeString FTextFormat;

@@ -179,10 +179,12 @@ UnicodeString TPYXSchema::GetObjectPath(TObject* AObject)
 }
 
 void TPYXSchema::AddReference(TObject* AObject, const UnicodeString& APropertyName,
-                              const UnicodeString& AComponentName)
+                              const UnicodeString& AComponentName, std::weak_ptr<const void> ALifetime)
 {
-    if (!AComponentName.empty())
-        FReferences.push_back({AObject, APropertyName, AComponentName});
+    if (AComponentName.empty())
+        return;
+    const bool guarded = !ALifetime.expired();
+    FReferences.push_back({AObject, APropertyName, AComponentName, std::move(ALifetime), guarded});
 }
 
 void TPYXSchema::FixupReferences(const TPYXSchemaComponentFinder& AFinder)
@@ -190,6 +192,8 @@ void TPYXSchema::FixupReferences(const TPYXSchemaComponentFinder& AFinder)
     std::vector<TReference> references = std::move(FReferences);
     FReferences.clear();
     for (auto it = references.rbegin(); it != references.rend(); ++it) {
+        if (it->Guarded && it->Lifetime.expired())
+            continue;
         TComponent* component = AFinder(it->ComponentName);
         if (const TPropInfo* property = GetPropInfo(it->Object, it->PropertyName))
             SetObjectProp(it->Object, property, component);

@@ -6,6 +6,7 @@
 // the skin exists.
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/classes/Component.h"
@@ -63,8 +64,12 @@ public:
     // objects never share a file name.
     UnicodeString GetObjectPath(TObject* AObject);
 
-    // An empty component name queues nothing.
-    void AddReference(TObject* AObject, const UnicodeString& APropertyName, const UnicodeString& AComponentName);
+    // An empty component name queues nothing. An object that a later part of
+    // the same load may free (a binding's link, cleared when its owner loads
+    // again) passes a token that lives as long as it does: its reference is
+    // dropped once the token has gone.
+    void AddReference(TObject* AObject, const UnicodeString& APropertyName, const UnicodeString& AComponentName,
+                      std::weak_ptr<const void> ALifetime = {});
     // Last queued first: sets what the finder gives (nil too) and tells the
     // design desktop of each name not found. Empties the queue.
     void FixupReferences(const TPYXSchemaComponentFinder& AFinder);
@@ -75,6 +80,8 @@ private:
         TObject* Object;
         UnicodeString PropertyName;
         UnicodeString ComponentName;
+        std::weak_ptr<const void> Lifetime;
+        bool Guarded;
     };
 
     void SaveObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const UnicodeString& APath,

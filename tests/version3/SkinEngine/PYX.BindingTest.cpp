@@ -440,6 +440,27 @@ TEST_F(PYXBindingTest, LoadResolvesSourcesAndExpandsALegacyLink)
     EXPECT_EQ(Client->Links()->Refreshed, (std::vector<UnicodeString>{u"Volume", u"title", u"Caption"}));
 }
 
+// A skin naming one form twice loads the form's bindings twice in one load:
+// the links of the first are freed before the references are set.
+TEST_F(PYXBindingTest, LinksClearedBeforeTheFixupAreNotSet)
+{
+    TNUXXMLDocument first, second;
+    first.LoadFromString(R"(<property name="Bindings"><link Source="Gone" TargetPin="Value"/></property>)");
+    second.LoadFromString(R"(<property name="Bindings"><link Source="Player" TargetPin="Title"/></property>)");
+    TPYXSchema schema;
+    TPYXBindings* b = Client->Bindings();
+    b->Load(first.Nodes(0), &schema);
+    b->Load(second.Nodes(0), &schema);
+    std::vector<UnicodeString> asked;
+    schema.FixupReferences([&](const UnicodeString& AName) {
+        asked.push_back(AName);
+        return BindingProviders()->Find(AName);
+    });
+    EXPECT_EQ(asked, std::vector<UnicodeString>{u"Player"});
+    ASSERT_EQ(b->GetLinkCount(), 1);
+    EXPECT_EQ(b->GetLink(0)->Source(), Provider);
+}
+
 TEST_F(PYXBindingTest, BindingsAreFoundThroughThePublishedPropertyAndAnswerForTheirOwner)
 {
     TPYXBindings* bindings = nullptr;
