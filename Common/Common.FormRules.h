@@ -55,6 +55,7 @@ public:
     // first.
     static void RefreshAll()
     {
+        FShowRefreshPending = false;
         if (!Screen)
             return;
         for (Integer i = Screen->CustomFormCount() - 1; i >= 0; --i)
@@ -69,8 +70,30 @@ public:
     }
     static void ReleaseWatcher() { FreeAndNil(FWatcher); }
 
+    // What a window's show or hide asks of every form: at once, or, while
+    // shows are batched, once when the last batch ends. A shown form's own
+    // band is its own refresh's, never held back.
+    static void RefreshAllOnShow()
+    {
+        if (FShowBatches > 0)
+            FShowRefreshPending = true;
+        else
+            RefreshAll();
+    }
+    // A run of shows (a skin showing its forms) costs one refresh of every
+    // form, not one per show. AFlush false (the run broken by an exception)
+    // leaves the held-back refresh to the next show.
+    static void BeginShowBatch() { ++FShowBatches; }
+    static void EndShowBatch(bool AFlush)
+    {
+        if (--FShowBatches == 0 && AFlush && FShowRefreshPending)
+            RefreshAll();
+    }
+
 private:
     static inline TModalLoopWatcher* FWatcher = nullptr;
+    static inline int FShowBatches = 0;
+    static inline bool FShowRefreshPending = false;
 };
 
 // A popup form: hidden, borderless, stay-on-top, placed as designed on the

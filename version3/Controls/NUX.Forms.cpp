@@ -165,7 +165,7 @@ void TNUXForm::Dispatch(TMessage& Message)
 {
     TForm::Dispatch(Message);
     if (Message.Msg == WM_SHOWWINDOW)
-        TNUXStayOnTopHelper::Refresh();
+        TNUXStayOnTopForms::RefreshAllOnShow();
     else if (Message.Msg == WM_WINDOWPOSCHANGED && Visible())
         TNUXStayOnTopHelper::Refresh(this);
 }
@@ -363,6 +363,20 @@ void TNUXStayOnTopHelper::Refresh() { TNUXStayOnTopForms::RefreshAll(); }
 bool TNUXStayOnTopHelper::IsStayOnTop(HWND AHandle) { return IsWindowTopmost(AHandle); }
 
 bool TNUXStayOnTopHelper::ShouldBeStayOnTop(HWND AHandle) { return TNUXStayOnTopForms::Wants(AHandle); }
+
+TNUXStayOnTopHelper::TShowBatch::TShowBatch() { TNUXStayOnTopForms::BeginShowBatch(); }
+
+TNUXStayOnTopHelper::TShowBatch::~TShowBatch()
+{
+    if (FOpen)
+        TNUXStayOnTopForms::EndShowBatch(false);
+}
+
+void TNUXStayOnTopHelper::TShowBatch::Close()
+{
+    if (std::exchange(FOpen, false))
+        TNUXStayOnTopForms::EndShowBatch(true);
+}
 
 void DisableCloseButton(HWND AHandle)
 {

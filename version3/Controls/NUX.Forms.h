@@ -166,6 +166,22 @@ public:
     static bool IsStayOnTop(HWND AHandle);
     // The window is a TNUXForm's whose IsStayOnTop is true.
     static bool ShouldBeStayOnTop(HWND AHandle);
+
+    // While one is open, the shows and hides of forms leave the band of
+    // every other form to one refresh at Close, so that showing n forms is
+    // not n refreshes of all of them. Destroyed unclosed (by an exception),
+    // it leaves that refresh to the next show.
+    class TShowBatch {
+    public:
+        TShowBatch();
+        ~TShowBatch();
+        TShowBatch(const TShowBatch&) = delete;
+        TShowBatch& operator=(const TShowBatch&) = delete;
+        void Close();
+
+    private:
+        bool FOpen = true;
+    };
 };
 
 // Greys the Close command of the window's system menu.

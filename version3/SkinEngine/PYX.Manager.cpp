@@ -14,6 +14,7 @@
 #include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/NUX/NUX.Threading.Timers.h"
 #include "version3/Services/Core/ORVO.Core.Messages.h"
+#include "version3/Controls/NUX.Forms.h"
 #include "version3/Controls/NUX.PopupMenu.h"
 #include "version3/SkinEngine/PYX.Binding.h"
 #include "version3/SkinEngine/PYX.Controls.h"
@@ -123,6 +124,8 @@ private:
     void LoadProvider(TNUXXMLNode* ANode, TPYXSchema* ASchema);
 
     TPYXManager* FManager;
+    // Every form is hidden and shown again in a load.
+    TNUXStayOnTopHelper::TShowBatch FShows;
     TPYXGluedForms FGluedForms;
     bool FSavedPinnedToMasterAnimation = true;
     bool FSavedToolBarAnimation = true;
@@ -183,6 +186,7 @@ void TPYXSkinLoader::End()
         FManager->SendMessageToAll(PYX_WM_NOTIFY, code, 0, true);
     DockEnginePinnedToMasterAnimation = FSavedPinnedToMasterAnimation;
     DockEngineToolBarAnimation = FSavedToolBarAnimation;
+    FShows.Close();
     CoreSendMessage(PYXCoreSkinLoaded, 0, nullptr);
 }
 
@@ -517,8 +521,11 @@ void TPYXManager::SaveSkin(TPYXSkin* ASkin)
 
 void TPYXManager::UnloadSkin()
 {
+    // Every form is hidden, the skin's freed.
+    TNUXStayOnTopHelper::TShowBatch shows;
     SendMessageToAll(PYX_WM_NOTIFY, PYXNotifyBeforeUnload, 0, true);
     ClearSkin();
+    shows.Close();
 }
 
 void TPYXManager::ClearSkin()

@@ -687,8 +687,10 @@ void TPYXForm::UpdateLayer(bool AFull)
             SetWindowOrgEx(dc, -FContentOffset.X, -FContentOffset.Y, nullptr);
             PaintWindow(dc);
             RestoreDC(dc, saved);
-            if (dirty.Left <= 0 && dirty.Top <= 0 && dirty.Right >= client.Width() && dirty.Bottom >= client.Height())
+            if (dirty.Left <= 0 && dirty.Top <= 0 && dirty.Right >= client.Width() && dirty.Bottom >= client.Height()) {
+                ++FWholeLayerPaints;
                 UpdateLayerState();
+            }
         }
     } catch (...) {
         FUpdateRegion->Reset();
@@ -1050,8 +1052,15 @@ void TPYXForm::HandleNotify(WPARAM ACode)
         FSkinLoading = false;
         FPlacement->ToolbarReregister();
         UpdateBorderIcons();
-        UpdateVisibilityState();
-        UpdateLayer(true);
+        {
+            // A form shown here has painted all of its layer in the show,
+            // and one left hidden paints all of it when it shows; what
+            // changed since is in the update region.
+            const UInt64 painted = FWholeLayerPaints;
+            UpdateVisibilityState();
+            if (Visible())
+                UpdateLayer(FWholeLayerPaints == painted);
+        }
         UnlockLayer();
         FPlacement->ApplyFixedBounds();
         break;

@@ -331,6 +331,8 @@ private:
     TPoint FContentOffset{0, 0};
     TComPtr<IPYXFormDragger> FDragger;
     Integer FLayerLockCount = 0;
+    // Paints of all of the layer so far.
+    UInt64 FWholeLayerPaints = 0;
     bool FInitialVisible = true;
     TNUXAlphaLayer* FLayer = nullptr;
     TNUXRegion* FUpdateRegion = nullptr;

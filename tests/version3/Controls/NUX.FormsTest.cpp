@@ -3,10 +3,12 @@
 #include "version3/Controls/NUX.Forms.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/vcl/Menus.h"
 #include "platform/win/WindowTree.h"
 #include "tests/version3/Controls/ControlsTestSupport.h"
+#include "tests/version3/Controls/NUX.FormsTestSupport.h"
 #include "version3/NUX/NUX.INI.h"
 
 namespace v3 {
@@ -274,6 +276,53 @@ TEST_F(V3FormsTest, AStayOnTopFormLeavesTheTopmostBandWhileAModalDialogRuns)
     palette->SetStayOnTop(false);
     EXPECT_FALSE(TNUXStayOnTopHelper::IsStayOnTop(palette->Handle()));
     Free(palette);
+}
+
+TEST_F(V3FormsTest, ShowsInABatchRefreshEveryOtherFormOnceWhenItCloses)
+{
+    const auto topmost = [](TNUXForm* AForm) { return TNUXStayOnTopHelper::IsStayOnTop(AForm->Handle()); };
+    std::vector<TNUXForm*> forms;
+    const auto make = [&](TNUXForm* AForm, Integer ALeft) {
+        AForm->SetBounds(ALeft, 50, 100, 100);
+        forms.push_back(AForm);
+        return AForm;
+    };
+    auto* stale = static_cast<TWishForm*>(make(New<TWishForm>(nullptr, 0), 50));
+    TNUXForm* first = make(New<TNUXForm>(nullptr, 0), 200);
+    TNUXForm* second = make(New<TNUXForm>(nullptr, 0), 350);
+    TNUXForm* palette = make(New<TNUXForm>(nullptr, 0), 500);
+    palette->SetStayOnTop(true);
+    stale->Show();
+    Pump();
+    EXPECT_FALSE(topmost(stale));
+
+    stale->Wish = true;
+    {
+        TNUXStayOnTopHelper::TShowBatch batch;
+        first->Show();
+        palette->Show();
+        EXPECT_TRUE(topmost(palette)) << "a shown form's own band is not held back";
+        second->Show();
+        EXPECT_FALSE(topmost(stale)) << "held back to the close";
+        batch.Close();
+        EXPECT_TRUE(topmost(stale));
+        stale->Wish = false;
+        first->Hide();
+        EXPECT_FALSE(topmost(stale)) << "after the close a show refreshes at once";
+    }
+
+    stale->Wish = true;
+    {
+        TNUXStayOnTopHelper::TShowBatch broken;
+        first->Show();
+    }
+    EXPECT_FALSE(topmost(stale)) << "a batch left unclosed refreshes nothing";
+    second->Hide();
+    EXPECT_TRUE(topmost(stale)) << "but the next show does";
+    EXPECT_FALSE(topmost(first));
+    EXPECT_TRUE(topmost(palette));
+    for (TNUXForm* form : forms)
+        Free(form);
 }
 
 TEST_F(V3FormsTest, AFormTakesItsBackgroundFromTheContentStyle)

@@ -11,6 +11,7 @@
 #include "platform/win/MessageCore.h"
 #include "tests/platform/vcl/FormTestSupport.h"
 #include "tests/support/TestOwned.h"
+#include "tests/version3/Controls/NUX.FormsTestSupport.h"
 #include "tests/version3/SkinEngine/PYX.ControlsTestSupport.h"
 #include "tests/version3/SkinEngine/PYX.Scene.FormsTestSupport.h"
 #include "tests/version3/SkinEngine/PYX.SkinsTestSupport.h"
@@ -189,6 +190,58 @@ TEST_F(PYXManagerTest, LoadingTellsEveryFormInOrderAndTheCore)
     EXPECT_EQ(probe->Codes, (std::vector<WPARAM>{6}));
     EXPECT_FALSE(Manager->SkinLoaded());
     EXPECT_FALSE(Manager->FindForm(u"Main")) << "the skin's forms are freed";
+}
+
+TEST_F(PYXManagerTest, AReloadBringsBackTheTopmostBandAndSettlesEveryOtherForm)
+{
+    const std::string xml = SchemaXml(FormXml("A") + FormXml("B", "A") + FormXml("C", "A"));
+    const auto topmost = [](TCustomForm* AForm) { return TNUXStayOnTopHelper::IsStayOnTop(AForm->Handle()); };
+    for (bool band : {true, false}) {
+        SCOPED_TRACE(band ? "B and C on top" : "none of the skin's forms on top");
+        Manager->UnloadSkin();
+        Manager->LayoutStore()->Clear();
+        Load(xml);
+        Integer left = 0;
+        for (const char16_t* name : {u"A", u"B", u"C"}) {
+            TPYXScene* scene = Scene(name);
+            scene->SetBounds(left += 150, 100, 120, 80);
+            scene->GetPlacement()->StoreNormalBounds();
+            scene->Show();
+        }
+        if (band) {
+            Scene(u"C")->SetStayOnTop(true);
+            Scene(u"B")->SetStayOnTop(true);
+        }
+        TOwned<TWishForm> program(New<TWishForm>(nullptr, 0));
+        program->SetBounds(600, 100, 120, 80);
+        program->Show();
+        Pump();
+        // Wants the band now, unasked: the load's shows must settle it.
+        program->Wish = true;
+
+        Load(xml);
+        EXPECT_FALSE(topmost(Scene(u"A")));
+        EXPECT_EQ(topmost(Scene(u"B")), band);
+        EXPECT_EQ(topmost(Scene(u"C")), band);
+        EXPECT_TRUE(topmost(program.get()));
+        // From the top down.
+        std::vector<UnicodeString> order;
+        for (HWND w = GetWindow(program->Handle(), GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            TControl* control = FindControl(w);
+            if (control == program.get())
+                order.push_back(u"program");
+            else if (control && Manager->FindForm(control->Name()) == control)
+                order.push_back(control->Name());
+        }
+        if (band)
+            EXPECT_EQ(order, (std::vector<UnicodeString>{u"C", u"B", u"program", u"A"}));
+        else
+            EXPECT_EQ(order.front(), u"program");
+
+        program->Wish = false;
+        Manager->UnloadSkin();
+        EXPECT_FALSE(topmost(program.get())) << "an unload's hides settle it too";
+    }
 }
 
 TEST_F(PYXManagerTest, AFailedLoadStillEndsAndReportsTheError)

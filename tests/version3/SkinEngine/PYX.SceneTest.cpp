@@ -202,6 +202,58 @@ TEST_F(PYXSceneTest, ASkinRunsFromItsPackageAndSavesTheSame)
 // names Main, "ToList" names List, and List's "Back" names Main again. The
 // sites that would close a cycle stay empty, and the skin lays out, docks
 // and paints.
+// What a load leaves in each form's layer is what painting all of it again
+// gives: the master and the form pinned to it, both shown by the load or,
+// left hidden by it, shown after.
+TEST_F(PYXSceneTest, AReloadLeavesEveryLayerAsAFullRepaintDoes)
+{
+    BuildTestSkin(Player);
+    const std::string package = SaveTestPackage();
+    for (bool shownByTheLoad : {true, false}) {
+        SCOPED_TRACE(shownByTheLoad ? "shown by the load" : "shown after it");
+        Manager->UnloadSkin();
+        Manager->LayoutStore()->Clear();
+        TPYXSkin skin;
+        ASSERT_TRUE(ReadTestPackage(package, skin));
+        Manager->LoadSkin(&skin);
+        auto* main = static_cast<TPYXScene*>(Manager->FindForm(u"Main"));
+        main->SetBounds(100, 100, 400, 200);
+        main->GetPlacement()->StoreNormalBounds();
+        main->SetUserVisible(shownByTheLoad);
+        Pump();
+        Manager->LoadSkin(&skin);
+        PumpPending();
+
+        main = static_cast<TPYXScene*>(Manager->FindForm(u"Main"));
+        TPYXForm* list = Manager->FindForm(u"List");
+        ASSERT_EQ(main->Visible(), shownByTheLoad);
+        ASSERT_EQ(list->Visible(), shownByTheLoad);
+        if (!shownByTheLoad) {
+            main->Show();
+            Pump();
+            ASSERT_TRUE(list->Visible());
+        }
+        for (TPYXForm* form : {static_cast<TPYXForm*>(main), list}) {
+            SCOPED_TRACE(testing::PrintToString(form->Name()));
+            TNUXAlphaLayer* layer = form->Layer();
+            ASSERT_EQ(layer->Width(), form->ClientWidth());
+            ASSERT_EQ(layer->Height(), form->ClientHeight());
+            const std::vector<TRGBQuad> loaded(layer->Bits(), layer->Bits() + layer->PixelCount());
+            form->UpdateLayer(true);
+            const std::vector<TRGBQuad> repainted(layer->Bits(), layer->Bits() + layer->PixelCount());
+            EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), repainted.begin(), repainted.end(),
+                                   [](const TRGBQuad& a, const TRGBQuad& b) {
+                                       return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen &&
+                                              a.rgbRed == b.rgbRed && a.rgbReserved == b.rgbReserved;
+                                   }));
+            EXPECT_NE(std::count_if(loaded.begin(), loaded.end(),
+                                    [](const TRGBQuad& p) { return p.rgbReserved == 255; }),
+                      0)
+                << "the body is painted";
+        }
+    }
+}
+
 TEST_F(PYXSceneTest, DockSitesThatWouldHostTheirOwnSceneStayEmpty)
 {
     const std::string input = ReadFileBytes(SourceFolder() + "/fuzz/corpus/v3_skin_load/dock_cycle.bin");
