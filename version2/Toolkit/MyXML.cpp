@@ -168,6 +168,11 @@ void TMyXMLNode::AddNode(TMyXMLNode* ANode)
     // Neither tree is its arena's alone any more.
     ArenaTouchOf(FChildren.data());
     ArenaTouchOf(ANode);
+    // A node moved from another element leaves its list, which would free it too.
+    if (TMyXMLNode* old = ANode->Parent) {
+        ArenaTouchOf(old->FChildren.data());
+        std::erase(old->FChildren, ANode);
+    }
     FIsContainer = true;
     ANode->Parent = this;
     ANode->Document = Document;

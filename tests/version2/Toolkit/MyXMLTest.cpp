@@ -137,6 +137,18 @@ TEST_F(V2MyXMLTest, TheRootsTextOutlivesTheRead)
     }
 }
 
+TEST_F(V2MyXMLTest, AMovedElementLeavesItsOldParent)
+{
+    TMyXMLNode* a = Load("<A><B/><C/></A>");
+    TMyXMLNode* b = a->GetChild(0);
+    TMyXMLNode* c = a->GetChild(1);
+    b->AddNode(c);
+    EXPECT_EQ(a->GetCount(), 1);
+    ASSERT_EQ(b->GetCount(), 1);
+    EXPECT_EQ(b->GetChild(0), c);
+    EXPECT_EQ(c->Parent, b);
+}
+
 // A tree as read goes with its arena at once; a change of any kind must
 // still have its own bytes and elements freed, and nothing still used freed
 // (the sanitizer build sees both).
