@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <emmintrin.h>
 #include <utility>
@@ -119,17 +120,72 @@ private:
 
 // --- TKUBCustomFileInfo -------------------------------------------------
 
-// Only the texts that hold something are copied.
-TKUBCustomFileInfo::TFieldTexts::TFieldTexts(const TFieldTexts& ASource)
+namespace {
+
+// A fresh record's first block, made when it first writes a text: a
+// playlist entry's texts fit, and most tags' few.
+constexpr Integer FirstSlots = 8;
+constexpr size_t FirstUnits = 80;
+
+} // namespace
+
+TKUBCustomFileInfo::TFieldTexts* TKUBCustomFileInfo::TFieldTexts::Make(Integer ASlots, size_t AUnits)
 {
+    static_assert(alignof(TFieldTexts) >= alignof(TText) && sizeof(TFieldTexts) % alignof(TText) == 0);
+    const Integer slots = std::min(ASlots, KUBFileInfoFieldCount);
+    const size_t units = std::min<size_t>(AUnits, std::numeric_limits<std::uint16_t>::max());
+    void* const room = ::operator new(sizeof(TFieldTexts) + size_t(slots) * sizeof(TText) + units * sizeof(char16_t));
+    return new (room) TFieldTexts(Byte(slots), std::uint16_t(units)); // the slots' and units' room is not zeroed
+}
+
+void TKUBCustomFileInfo::TFieldTexts::Free(TFieldTexts* ABlock) noexcept
+{
+    ABlock->~TFieldTexts();
+    ::operator delete(ABlock);
+}
+
+// Only the texts that hold something are copied, in field order, each in
+// the block's own units while they last and in a room of its own after.
+TKUBCustomFileInfo::TFieldTexts* TKUBCustomFileInfo::TFieldTexts::Copy(const TFieldTexts& ASource, Integer ASlots,
+                                                                        size_t AUnits)
+{
+    constexpr size_t MostOwnUnits = std::numeric_limits<std::uint16_t>::max();
+    std::array<Byte, KUBFileInfoFieldCount> fields;
+    Integer texts = 0;
+    size_t units = 0;
+    for (Integer i = 0; ASource.FUsed != 0 && i < KUBFileInfoFieldCount; ++i)
+        if (const size_t size = ASource[i].size()) {
+            fields[texts++] = Byte(i);
+            if (size <= MostOwnUnits - units)
+                units += size;
+        }
+    TFieldTexts* const block = Make(std::max(ASlots, texts), std::max(AUnits, units));
     try {
-        // A fresh record's first copy is of the empty block.
-        for (Integer i = 0; ASource.FUsed != 0 && i < KUBFileInfoFieldCount; ++i)
-            Store(i, ASource[i]);
+        for (Integer k = 0; k < texts; ++k) {
+            const std::u16string_view text = ASource[fields[k]];
+            size_t room = 0;
+            char16_t* const place = block->Place(text.size(), room);
+            std::char_traits<char16_t>::copy(place, text.data(), text.size());
+            block->OwnText()[k] = {place, std::uint32_t(text.size()), std::uint32_t(room)};
+            block->FSlotOf[fields[k]] = Byte(k + 1);
+        }
+        block->FUsed = Byte(texts);
     } catch (...) {
-        FreeRooms();
+        Free(block);
         throw;
     }
+    return block;
+}
+
+TKUBCustomFileInfo::TFieldTexts* TKUBCustomFileInfo::TFieldTexts::Empty()
+{
+    // Never freed: records may still be made while statics are destroyed.
+    static TFieldTexts* const empty = [] {
+        TFieldTexts* const block = Make(0, 0);
+        block->FRefs.store(0, std::memory_order_relaxed);
+        return block;
+    }();
+    return empty;
 }
 
 void TKUBCustomFileInfo::TFieldTexts::FreeRooms() noexcept
@@ -150,8 +206,8 @@ void TKUBCustomFileInfo::TFieldTexts::Clear()
 
 char16_t* TKUBCustomFileInfo::TFieldTexts::Place(size_t ASize, size_t& ARoom)
 {
-    if (ASize <= OwnUnits - FUnitsUsed && ARoom <= OwnUnits - FUnitsUsed) {
-        char16_t* const place = FUnits + FUnitsUsed;
+    if (ASize <= size_t(FOwnUnits - FUnitsUsed) && ARoom <= size_t(FOwnUnits - FUnitsUsed)) {
+        char16_t* const place = OwnUnits() + FUnitsUsed;
         ARoom = std::max(ASize, ARoom);
         FUnitsUsed = std::uint16_t(FUnitsUsed + ARoom);
         return place;
@@ -187,8 +243,8 @@ void TKUBCustomFileInfo::TFieldTexts::Store(Integer AIndex, std::u16string_view 
         text = {place, std::uint32_t(AValue.size()), std::uint32_t(room)};
         return;
     }
-    if (FUsed == OwnSlots && !FMoreSlots)
-        FMoreSlots.reset(new TMoreSlots); // not value-initialized: the slots are not zeroed first
+    if (FUsed == FOwnSlots && !FMoreSlots)
+        FMoreSlots.reset(new TText[KUBFileInfoFieldCount - FOwnSlots]); // not value-initialized: not zeroed first
     size_t room = 0;
     char16_t* const place = Place(AValue.size(), room);
     Traits::copy(place, AValue.data(), AValue.size());
@@ -206,12 +262,9 @@ bool TKUBCustomFileInfo::TFieldTexts::operator==(const TFieldTexts& AOther) cons
 
 TKUBCustomFileInfo::TKUBCustomFileInfo() : FData(EmptyFieldTexts()) {}
 
-const std::shared_ptr<TKUBCustomFileInfo::TFieldTexts>& TKUBCustomFileInfo::EmptyFieldTexts()
+const TKUBCustomFileInfo::TFieldTextsRef& TKUBCustomFileInfo::EmptyFieldTexts()
 {
-    // Never destroyed: records may still be made while statics are destroyed.
-    // Held without a count (its owner is empty), so records made on many
-    // threads at once share it without all writing one counter.
-    static const auto* empty = new std::shared_ptr<TFieldTexts>(std::shared_ptr<void>(), new TFieldTexts());
+    static const auto* empty = new TFieldTextsRef(TFieldTexts::Empty());
     return *empty;
 }
 
@@ -219,7 +272,7 @@ const std::shared_ptr<TKUBCustomFileInfo::TFieldTexts>& TKUBCustomFileInfo::Empt
 // never written; its copy, a fresh record's first, copies no text.
 TKUBCustomFileInfo::TFieldTexts& TKUBCustomFileInfo::UnsharedData()
 {
-    FData = std::make_shared<TFieldTexts>(*FData);
+    FData = TFieldTextsRef(TFieldTexts::Copy(*FData, FirstSlots, FirstUnits));
     return *FData;
 }
 
@@ -238,6 +291,12 @@ void TKUBCustomFileInfo::Assign(const TKUBCustomFileInfo* ASource)
         throw;
     }
     FAssigning = false;
+}
+
+void TKUBCustomFileInfo::ReserveFieldTexts(Integer ATexts, size_t AUnits)
+{
+    if (FData == EmptyFieldTexts() && ATexts > 0)
+        FData = TFieldTextsRef(TFieldTexts::Make(ATexts, AUnits));
 }
 
 void TKUBCustomFileInfo::BeginUpdate()
@@ -289,7 +348,7 @@ void TKUBCustomFileInfo::ClearData()
 {
     FRating = 0;
     SetBPM(0);
-    if (FData.use_count() != 1)
+    if (!FData->OwnedByOne())
         FData = EmptyFieldTexts();
     else
         FData->Clear();

@@ -33,6 +33,10 @@ public:
 
     // A nil source clears instead.
     void Assign(const TKUBCustomFileInfo* ASource);
+    // Room for ATexts texts of AUnits units in all in the block a record
+    // that holds no texts yet makes for them, which otherwise has the room
+    // most tags need: for a reader that knows about what its records hold.
+    void ReserveFieldTexts(Integer ATexts, std::size_t AUnits);
     void BeginUpdate();
     void EndUpdate();
     // A new record of the same class; the caller owns it.
@@ -110,17 +114,25 @@ protected:
 private:
     // The field texts, in one piece: a record uses a few of the 25, so a
     // field takes the next free slot when it is first written and the others
-    // read as empty, and the block has room for the characters of the few
-    // texts most records hold; a text that does not fit gets a room of its
-    // own. A text never moves: one written over it that does not fit in its
-    // place goes to a new one, and places are freed only with the block (or
-    // by Clear), so a read of a field stays valid while the block lives.
+    // read as empty, and the block has room, after its slots, for the
+    // characters of the texts it was made for; a text that does not fit gets
+    // a room of its own. A text never moves: one written over it that does
+    // not fit in its place goes to a new one, and places are freed only with
+    // the block (or by Clear), so a read of a field stays valid while the
+    // block lives. Records share a block by its count.
     class TFieldTexts {
     public:
-        TFieldTexts() {} // user-provided: the slots' and characters' room is not zeroed first
-        TFieldTexts(const TFieldTexts& ASource);
+        TFieldTexts(const TFieldTexts&) = delete;
         TFieldTexts& operator=(const TFieldTexts&) = delete;
-        ~TFieldTexts() { FreeRooms(); }
+        // An empty block with its own room for ASlots texts of AUnits units
+        // in all, which the caller holds the one reference to.
+        static TFieldTexts* Make(Integer ASlots, std::size_t AUnits);
+        // The source's texts in a block of their own with room for them and
+        // for at least ASlots texts and AUnits units.
+        static TFieldTexts* Copy(const TFieldTexts& ASource, Integer ASlots, std::size_t AUnits);
+        // The block no record writes, held without a count.
+        static TFieldTexts* Empty();
+
         // Inline everywhere: every read of a field and every write's check.
         [[gnu::always_inline]] std::u16string_view operator[](Integer AIndex) const
         {
@@ -134,6 +146,21 @@ private:
         void Clear();
         bool operator==(const TFieldTexts& AOther) const;
 
+        // The empty block has no count: it is never taken as a record's own,
+        // and records made on many threads at once do not all write it.
+        void Acquire() noexcept
+        {
+            if (FRefs.load(std::memory_order_relaxed) != 0)
+                FRefs.fetch_add(1, std::memory_order_relaxed);
+        }
+        void Release() noexcept
+        {
+            if (FRefs.load(std::memory_order_relaxed) != 0 && FRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                Free(this);
+        }
+        bool OwnedByOne() const noexcept { return FRefs.load(std::memory_order_relaxed) == 1; }
+        bool HoldsTexts() const noexcept { return FUsed != 0; }
+
     private:
         struct TText {
             char16_t* Data;
@@ -146,40 +173,66 @@ private:
             TRoom* Next;
             char16_t* Units() { return reinterpret_cast<char16_t*>(this + 1); }
         };
-        // A playlist entry's texts fit, and most tags' few: the block is 336
-        // bytes and no other allocation, where each text longer than seven
-        // units was a string of 32 bytes here and an allocation of its own.
-        static constexpr Integer OwnSlots = 8;
-        static constexpr std::size_t OwnUnits = 80;
-        struct TMoreSlots {
-            TText Text[KUBFileInfoFieldCount - OwnSlots];
-        };
 
+        TFieldTexts(Byte AOwnSlots, std::uint16_t AOwnUnits) : FOwnUnits(AOwnUnits), FOwnSlots(AOwnSlots) {}
+        ~TFieldTexts() { FreeRooms(); }
+        static void Free(TFieldTexts* ABlock) noexcept;
+
+        // The slots and then the units lie after the block's fields.
+        [[gnu::always_inline]] const TText* OwnText() const { return reinterpret_cast<const TText*>(this + 1); }
+        TText* OwnText() { return reinterpret_cast<TText*>(this + 1); }
+        char16_t* OwnUnits() { return reinterpret_cast<char16_t*>(OwnText() + FOwnSlots); }
         [[gnu::always_inline]] const TText& Text(Integer ASlot) const
         {
-            return ASlot < OwnSlots ? FText[ASlot] : FMoreSlots->Text[ASlot - OwnSlots];
+            return ASlot < FOwnSlots ? OwnText()[ASlot] : FMoreSlots[ASlot - FOwnSlots];
         }
         TText& Text(Integer ASlot) { return const_cast<TText&>(std::as_const(*this).Text(ASlot)); }
         // A place for the units, at least ARoom of them; ARoom becomes what it holds.
         char16_t* Place(std::size_t ASize, std::size_t& ARoom);
         void FreeRooms() noexcept;
 
+        std::atomic<std::uint32_t> FRefs{1};
+        std::uint16_t FUnitsUsed = 0; // of the own units
+        const std::uint16_t FOwnUnits;
         // Each field's slot plus one; 0 while the field was never written.
         std::array<Byte, KUBFileInfoFieldCount> FSlotOf{};
-        Byte FUsed = 0;                // slots holding a text
-        std::uint16_t FUnitsUsed = 0;  // of FUnits
-        TText FText[OwnSlots];
-        std::unique_ptr<TMoreSlots> FMoreSlots;
+        Byte FUsed = 0; // slots holding a text
+        const Byte FOwnSlots;
+        std::unique_ptr<TText[]> FMoreSlots; // the slots past the own ones, made when first needed
         TRoom* FRooms = nullptr;
-        char16_t FUnits[OwnUnits];
+    };
+    // A counted reference to a block of field texts.
+    class TFieldTextsRef {
+    public:
+        explicit TFieldTextsRef(TFieldTexts* ABlock) noexcept : FBlock(ABlock) {} // takes over its reference
+        TFieldTextsRef(const TFieldTextsRef& ASource) noexcept : FBlock(ASource.FBlock) { FBlock->Acquire(); }
+        TFieldTextsRef& operator=(const TFieldTextsRef& ASource) noexcept
+        {
+            ASource.FBlock->Acquire();
+            FBlock->Release();
+            FBlock = ASource.FBlock;
+            return *this;
+        }
+        TFieldTextsRef& operator=(TFieldTextsRef&& ASource) noexcept
+        {
+            std::swap(FBlock, ASource.FBlock);
+            return *this;
+        }
+        ~TFieldTextsRef() { FBlock->Release(); }
+        TFieldTexts& operator*() const noexcept { return *FBlock; }
+        TFieldTexts* operator->() const noexcept { return FBlock; }
+        bool operator==(const TFieldTextsRef& AOther) const noexcept { return FBlock == AOther.FBlock; }
+
+    private:
+        TFieldTexts* FBlock;
     };
     // Records share one block of field texts until one of them changes a
     // text, so a copy (a cache hit, a playlist entry) allocates nothing.
-    static const std::shared_ptr<TFieldTexts>& EmptyFieldTexts();
+    static const TFieldTextsRef& EmptyFieldTexts();
     // Inline, as a record that owns its block (most writes) only checks.
     TFieldTexts& WritableData()
     {
-        if (FData.use_count() == 1) { // the last other owner's reads happen before this record's writes
+        if (FData->OwnedByOne()) { // the last other owner's reads happen before this record's writes
             std::atomic_thread_fence(std::memory_order_acquire);
             return *FData;
         }
@@ -191,7 +244,7 @@ private:
     void SetNumbers(Integer AIndex, std::u16string_view ANumber, std::u16string_view ATotal);
 
     SmallInt FBPM = 0;
-    std::shared_ptr<TFieldTexts> FData;
+    TFieldTextsRef FData;
     std::array<TDateTime, 2> FFileDate{-1.0, 0};
     Int64 FFileSize = 0;
     Integer FRating = 0;

@@ -245,6 +245,10 @@ public:
         } else if (AElement.Level() == 2 && FInTracks) {
             FItems.emplace_back().Attach(TXSPFTrackKeeper::Make(FRoom)); // its first reference, taken over
             FInfo = FItems.back()->Info();
+            // A playlist's tracks mostly hold texts like the one before, so
+            // the record's block is made for those, and a little more,
+            // rather than with the room a tag's many texts may need.
+            FInfo->ReserveFieldTexts(FLastTexts, FLastUnits + FLastUnits / 8);
         }
     }
     void Leave(const TNUXXMLWalkElement& AElement) override
@@ -255,14 +259,19 @@ public:
                 FSummary.Name = AElement.Value(FValue);
             }
             FInTracks = false;
-        } else if (AElement.Level() == 2 && FInTracks)
+        } else if (AElement.Level() == 2 && FInTracks) {
             FReader.EndTrack(FInfo);
-        else if (AElement.Level() == 3 && FInTracks) {
+            FLastTexts = std::exchange(FTexts, 0);
+            FLastUnits = std::exchange(FUnits, 0);
+        } else if (AElement.Level() == 3 && FInTracks) {
             AnsiString rel;
             if (SamePlaylistXMLName(AElement.Name(), "meta"))
                 rel = StringToUtf8(AElement.AttributeValue("rel").Get(FValue));
-            FReader.ReadTrackField(FInfo, rel.empty() ? AElement.Name() : std::string_view(rel),
-                                   AElement.ValueView(FValue));
+            if (const size_t units = FReader.ReadTrackField(
+                    FInfo, rel.empty() ? AElement.Name() : std::string_view(rel), AElement.ValueView(FValue))) {
+                ++FTexts;
+                FUnits += units;
+            }
         }
     }
     // The keepers were made megabytes ago, so while one is let go the one a
@@ -303,6 +312,9 @@ private:
     const bool FTracks;
     bool FPlaylist = false, FTitleSeen = false, FTrackListSeen = false, FInTracks = false;
     TKUBFileInfo* FInfo = nullptr;
+    // The texts written to the track being read and their units, and those of the one before.
+    Integer FTexts = 0, FLastTexts = 0;
+    size_t FUnits = 0, FLastUnits = 0;
     TXSPFKeeperRoom FRoom;
     // Each holds the reference its keeper was made with. In blocks of a few:
     // the tracks never move and no large block is freed.
@@ -318,7 +330,7 @@ void TORVOXSPFPlaylistReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOP
         walker.TellItems(AReceiver);
 }
 
-void TORVOXSPFPlaylistReader::ReadTrackField(TKUBFileInfo* AInfo, std::string_view AName, std::u16string_view AValue)
+size_t TORVOXSPFPlaylistReader::ReadTrackField(TKUBFileInfo* AInfo, std::string_view AName, std::u16string_view AValue)
 {
     if (AName == "location") {
         // A relative reference continues the base's folder.
@@ -329,20 +341,29 @@ void TORVOXSPFPlaylistReader::ReadTrackField(TKUBFileInfo* AInfo, std::string_vi
         const std::u16string_view location = XSPFTrimmed(AValue);
         AInfo->SetFileName(relative ? ExpandFileName(FPlaylistBase.substr(0, baseEnd + 1).append(location))
                                     : ExpandFileName(location));
-    } else if (AName == "title")
-        AInfo->SetFieldText(fiTitle, AValue);
+        return 0;
+    }
+    Integer field;
+    if (AName == "title")
+        field = fiTitle;
     else if (AName == "creator")
-        AInfo->SetFieldText(fiArtist, AValue);
+        field = fiArtist;
     else if (AName == "album")
-        AInfo->SetFieldText(fiAlbum, AValue);
+        field = fiAlbum;
     else if (AName == "genre")
-        AInfo->SetFieldText(fiGenre, AValue);
+        field = fiGenre;
     else if (AName == "date")
-        AInfo->SetFieldText(fiDate, AValue);
-    else if (AName == "trackNum")
+        field = fiDate;
+    else if (AName == "trackNum") {
         AInfo->SetTrackNumber(AValue);
-    else if (AName == "duration")
-        AInfo->StreamInfo.Duration = Cardinal(std::max<Int64>(ParsePlaylistInteger(XSPFTrimmed(AValue), 0), 0));
+        return AInfo->Track().size();
+    } else {
+        if (AName == "duration")
+            AInfo->StreamInfo.Duration = Cardinal(std::max<Int64>(ParsePlaylistInteger(XSPFTrimmed(AValue), 0), 0));
+        return 0;
+    }
+    AInfo->SetFieldText(field, AValue);
+    return AInfo->GetFieldText(field).size();
 }
 
 void TORVOXSPFPlaylistReader::EndTrack(TKUBFileInfo* AInfo)

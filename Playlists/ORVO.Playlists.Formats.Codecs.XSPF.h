@@ -21,7 +21,8 @@ public:
 
 private:
     class TWalker;
-    void ReadTrackField(TKUBFileInfo* AInfo, std::string_view AName, std::u16string_view AValue);
+    // The units of the field text it writes; 0 when it writes none.
+    size_t ReadTrackField(TKUBFileInfo* AInfo, std::string_view AName, std::u16string_view AValue);
     // The cue sheet's virtual file of the track's number.
     void EndTrack(TKUBFileInfo* AInfo);
 

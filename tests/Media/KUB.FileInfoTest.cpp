@@ -251,6 +251,41 @@ TEST(FileInfo, TextsWrittenFromTheRecordsOwnReads)
     EXPECT_EQ(info.Genre(), longText.substr(0, 200 + fiGenre));
 }
 
+// A record whose block was made for a few short texts takes more texts,
+// longer ones and the longest whole, and its reads last while it does; a
+// record that holds texts keeps its block, and a copy changes apart.
+TEST(FileInfo, ABlockMadeForAFewTextsTakesMore)
+{
+    const UnicodeString longest(262144, u'c'), lyrics(70000, u'l');
+    for (const Integer texts : {1, 3, KUBFileInfoFieldCount}) {
+        TKUBFileInfo info;
+        info.ReserveFieldTexts(texts, 16);
+        info.SetTitle(u"Title 1");
+        info.SetArtist(u"Artist 1");
+        const std::u16string_view artist = info.Artist();
+        info.ReserveFieldTexts(texts + 1, 100); // holds texts already: keeps them where they are
+        info.SetTrackNumber(u"4");
+        info.SetGenre(u"A genre past the units the block was made for");
+        info.SetComment(longest);
+        info.SetLyrics(lyrics);
+        info.SetTitle(u"Title");
+        EXPECT_EQ(info.Title(), u"Title");
+        EXPECT_EQ(artist, u"Artist 1") << texts;
+        EXPECT_EQ(info.TrackNumber(), u"4");
+        EXPECT_EQ(info.Genre(), u"A genre past the units the block was made for");
+        EXPECT_EQ(info.Comment(), longest);
+        EXPECT_EQ(info.Lyrics(), lyrics);
+        TKUBFileInfo copy;
+        copy.Assign(&info);
+        copy.SetArtist(u"Artist of the copy");
+        EXPECT_EQ(info.Artist(), u"Artist 1");
+        EXPECT_EQ(copy.Genre(), info.Genre());
+        info.Clear();
+        EXPECT_TRUE(info.IsEmpty());
+        EXPECT_EQ(copy.Title(), u"Title");
+    }
+}
+
 TEST(FileInfo, CopiesChangeApart)
 {
     // Each way of changing a copy's texts, applied to a copy of one source.

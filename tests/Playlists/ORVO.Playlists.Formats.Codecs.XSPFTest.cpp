@@ -117,7 +117,8 @@ TEST_F(XSPFPlaylistTest, ABadDocumentRaisesBeforeAnyTrack)
 }
 
 // The tracks' records live as long as their holders keep them, past the
-// read and each other, however many tracks the document has; a document
+// read and each other, however many tracks the document has, and take
+// fields written after the read; a document
 // refused after some tracks frees those it made.
 TEST_F(XSPFPlaylistTest, TracksLiveAsLongAsTheirHolders)
 {
@@ -137,8 +138,15 @@ TEST_F(XSPFPlaylistTest, TracksLiveAsLongAsTheirHolders)
         recorder = TComPtr<TPlaylistItemsRecorder>();
         while (!kept.empty()) {
             const auto& [i, info] = kept.back();
-            EXPECT_EQ(info->GetData()->Title(), u"The title of track " + IntToStr(Integer(i))) << count;
-            EXPECT_EQ(info->GetData()->FileName(), u"/m/" + IntToStr(Integer(i)) + u".mp3") << count;
+            TKUBCustomFileInfo* record = info->GetData();
+            const std::u16string_view title = record->Title();
+            EXPECT_EQ(title, u"The title of track " + IntToStr(Integer(i))) << count;
+            EXPECT_EQ(record->FileName(), u"/m/" + IntToStr(Integer(i)) + u".mp3") << count;
+            // Fields the track did not have, written into its record, leave the read whole.
+            record->SetGenre(u"A genre the track did not have");
+            record->SetArtist(u"An artist");
+            EXPECT_EQ(title, u"The title of track " + IntToStr(Integer(i))) << count;
+            EXPECT_EQ(record->Genre(), u"A genre the track did not have");
             kept.pop_back();
         }
         recorder = TComPtr<TPlaylistItemsRecorder>(New<TPlaylistItemsRecorder>());
