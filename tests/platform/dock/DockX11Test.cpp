@@ -13,6 +13,7 @@
 #include "tests/support/X11TestSupport.h"
 
 #define Screen XlibScreen
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #undef Screen
 
@@ -64,8 +65,8 @@ protected:
             StopUnits();
     }
 
-    // Whether the window is a child of the root: a top-level window (there
-    // is no window manager to reparent it).
+    // Whether the window is a child of the root: a top-level window where no
+    // window manager reparents it.
     bool RootHas(unsigned long Xid) const
     {
         Window root, parent, *children = nullptr;
@@ -77,10 +78,27 @@ protected:
             XFree(children);
         return found;
     }
+    // Whether a window manager lists it among its top-level clients.
+    bool ManagerHas(unsigned long Xid) const
+    {
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(Peer, DefaultRootWindow(Peer), XInternAtom(Peer, "_NET_CLIENT_LIST", False), 0,
+                               1 << 16, False, XA_WINDOW, &type, &format, &count, &after, &data) != Success)
+            return false;
+        const auto* windows = reinterpret_cast<const Window*>(data);
+        const bool found = data && format == 32 && std::find(windows, windows + count, Window(Xid)) != windows + count;
+        if (data)
+            XFree(data);
+        return found;
+    }
+    bool TopLevelExists(unsigned long Xid) const { return Xid && (RootHas(Xid) || ManagerHas(Xid)); }
     bool TopLevelShown(unsigned long Xid) const
     {
         XWindowAttributes a;
-        return Xid && RootHas(Xid) && XGetWindowAttributes(Peer, Xid, &a) && a.map_state == IsViewable;
+        return TopLevelExists(Xid) && XGetWindowAttributes(Peer, Xid, &a) && a.map_state == IsViewable;
     }
 
     Display* Peer = nullptr;
@@ -141,6 +159,6 @@ TEST_F(DockX11Test, AFloatingPanelIsATopLevelWindowOfItsOwn)
     window.Site->ShowDropMarker({});
     window.Site->DockPanel(window.Structure, nullptr, dsLeft, 193);
     EXPECT_FALSE(window.Structure->Floating());
-    EXPECT_TRUE(PumpDockUntil([&] { return !RootHas(own); }));
+    EXPECT_TRUE(PumpDockUntil([&] { return !TopLevelExists(own); }));
     window.Site->SetCaptionPainter(nullptr);
 }
