@@ -204,14 +204,32 @@ public:
             return token;
         }
         // A word is at least one byte, even a stop byte ("/" not before ">").
-        size_t stop = FPos + 1;
-        while (stop < size && !WordStops[Byte(text[stop])])
-            ++stop;
-        if (WordStops[Byte(c)])
-            stop = FPos + 1;
+        const size_t stop = WordStops[Byte(c)] ? FPos + 1 : WordEnd(FPos + 1);
         token.Text = std::string_view(text + FPos, stop - FPos);
         FPos = stop;
         return token;
+    }
+
+    // The first stop byte at or after AFrom, or the end.
+    [[gnu::always_inline]] size_t WordEnd(size_t AFrom) const
+    {
+        while (AFrom < FText.size() && !WordStops[Byte(FText[AFrom])])
+            ++AFrom;
+        return AFrom;
+    }
+
+    // Next() where it reads a word without a blank before it; false, with
+    // nothing read, where it would read something else.
+    [[gnu::always_inline]] bool WordHere(TToken& AToken)
+    {
+        if (FPos >= FText.size() || WordStops[Byte(FText[FPos])])
+            return false;
+        const size_t stop = WordEnd(FPos + 1);
+        AToken.Kind = tkText;
+        AToken.Start = FPos;
+        AToken.Text = FText.substr(FPos, stop - FPos);
+        FPos = stop;
+        return true;
     }
 
     // After an attribute's name: `="value"` or `='value'` with nothing
@@ -262,10 +280,14 @@ void TNUXXMLAttributes::SetRaw(const std::vector<TRawAttribute>& AItems, const T
     if (AItems.empty())
         return;
     FRaw = static_cast<TRawAttribute*>(ArenaAllocate(AItems.size() * sizeof(TRawAttribute)));
-    std::copy(AItems.begin(), AItems.end(), FRaw);
     FRawCount = Integer(AItems.size());
     FRawEncoding = AEncoding;
-    FRawSpace = std::any_of(AItems.begin(), AItems.end(), [](const TRawAttribute& a) { return SameName(a.Name, "xml:space"); });
+    FRawSpace = false;
+    // A few items mostly: copied here rather than through a call.
+    for (size_t i = 0; i < AItems.size(); ++i) {
+        FRaw[i] = AItems[i];
+        FRawSpace |= SameName(AItems[i].Name, "xml:space");
+    }
 }
 
 const TNUXXMLAttributes::TRawAttribute* TNUXXMLAttributes::FindRaw(std::string_view AName) const
@@ -698,9 +720,7 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
             }
             if (WordStops[Byte(c)])
                 break;
-            size_t stop = pos + 1;
-            while (stop < size && !WordStops[Byte(text[stop])])
-                ++stop;
+            const size_t stop = reader.WordEnd(pos + 1);
             if (stop + 1 >= size || text[stop] != '=' || (text[stop + 1] != '"' && text[stop + 1] != '\''))
                 break;
             const char quote = text[stop + 1];
@@ -773,7 +793,9 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
         if (token.Kind == tkOpen) {
             if (textStart != none)
                 setText(current, textStart, token.Start);
-            const TToken name = reader.Next();
+            TToken name;
+            if (!reader.WordHere(name))
+                name = reader.Next();
             const std::string_view childName = name.Kind == tkText ? name.Text : std::string_view();
             // The depth is counted here rather than walked up for each child.
             if (current == this && SingleRoot && Count() > 0)
@@ -794,7 +816,14 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
             child->FAttributes.FArena = arena;
             if (!baseNodes && typeid(*child) != typeid(TNUXXMLNode))
                 child->FAttributes.Touch();
-            const bool open = name.Kind == tkClose || (name.Kind == tkText && readAttributes(reader, child));
+            bool open;
+            if (name.Kind == tkText && reader.AtByte('>')) {
+                // No attributes: the ">" is all readAttributes would read.
+                reader.SetPosition(reader.Position() + 1);
+                open = true;
+            } else {
+                open = name.Kind == tkClose || (name.Kind == tkText && readAttributes(reader, child));
+            }
             if (open) {
                 current = child;
                 ++depth;
