@@ -836,13 +836,19 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
                 break;
             if (current->Count() == 0 && textStart != none)
                 setText(current, textStart, token.Start);
+            const std::string_view closed = current->Name.View();
             current = current->Parent();
             --depth;
             textStart = none;
             // No token passes a ">": the first one ends the tag unless a
-            // comment could hide it or it ends a "/>" or "?>" token.
+            // comment could hide it or it ends a "/>" or "?>" token. A name
+            // as read holds no "<" or ">", so where the tag names the node it
+            // ends, the first is right after the name when one is there.
             const size_t from = reader.Position();
-            const size_t close = FindFirstOfBytes<'<', '>'>(AText, from);
+            const size_t named = from + closed.size();
+            const size_t close = named < AText.size() && AText[named] == '>' && AText.substr(from, closed.size()) == closed
+                                     ? named
+                                     : FindFirstOfBytes<'<', '>'>(AText, from);
             if (close != none && AText[close] == '>' &&
                 (close == from || (AText[close - 1] != '/' && AText[close - 1] != '?'))) {
                 reader.SetPosition(close + 1);
