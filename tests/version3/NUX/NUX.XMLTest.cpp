@@ -278,6 +278,46 @@ std::string Shape(const TNUXXMLNode* ANode)
     return shape;
 }
 
+// Names, attribute counts, texts and children, the texts decoded.
+std::string ShapeAndTexts(const TNUXXMLNode* ANode)
+{
+    std::string shape = std::string(std::string_view(ANode->Name)) + "[" + std::to_string(ANode->Attributes()->Count()) +
+                        "]{" + StringToUtf8(ANode->Text()) + "}";
+    if (ANode->Count() > 0) {
+        shape += "(";
+        for (Integer i = 0; i < ANode->Count(); ++i)
+            shape += (i ? "," : "") + ShapeAndTexts(ANode->Nodes(i));
+        shape += ")";
+    }
+    return shape;
+}
+
+// Where a tag has no attributes or an end tag names the node it ends, the
+// reader passes it without its token rules; what follows the name decides.
+TEST(V3NUXXMLTest, BareTagsAndEndTagsEndWhereTheTokensWould)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"<r><a>x</a><a>y</a></r>", "[0]{}(r[0]{}(a[0]{x},a[0]{y}))"},
+        {"<r><ab>x</a>y<c/></r>", "[0]{}(r[0]{}(ab[0]{x},c[0]{}))"},
+        {"<r><a>x</ab>y<c/></r>", "[0]{}(r[0]{}(a[0]{x},c[0]{}))"},
+        // A "/" or "?" before the ">", or a "<" before it, leaves the rest
+        // of the end tag to the token rules.
+        {"<r><a>x</a/>y<c/></r>", "[0]{}(r[0]{}(a[0]{x}))"},
+        {"<r><a>x</a?>y<c/></r>", "[0]{}(r[0]{}(a[0]{x},c[0]{}))"},
+        {"<r><a>x</a >y<c/></r>", "[0]{}(r[0]{}(a[0]{x},c[0]{}))"},
+        {"<r><a>x</a", "[0]{}(r[0]{}(a[0]{x}))"},
+        {"<r><a>x</a<c/></r>", "[0]{}(r[0]{}(a[0]{x}))"},
+        {"<r><>x</><c/></r>", "[0]{}(r[0]{}([0]{x},c[0]{}))"},
+        {"<r><a>t</a><b >u</b><c/><d/ >v</d><e/>w</r>", "[0]{}(r[0]{}(a[0]{t},b[0]{u},c[0]{},d[1]{v},e[0]{}))"},
+        {"<r><a>", "[0]{}(r[0]{}(a[0]{}))"},
+    };
+    for (const auto& [text, shape] : cases) {
+        TNUXXMLDocument doc;
+        LoadXML(doc, text);
+        EXPECT_EQ(ShapeAndTexts(&doc), shape) << text;
+    }
+}
+
 // A tree as read goes with its arena at once; each change below gives a read
 // node something of its own, or moves one, and the tree must then be freed
 // node by node (the sanitizer build sees what would leak or be read after
