@@ -265,28 +265,17 @@ TEST(V3NUXXMLTest, ReadNodesKeepTheirValuesWhereverTheyGo)
 }
 
 // The names, attribute counts and children of a tree, read without decoding
-// a text or an attribute (which would make the node hold bytes of its own).
-std::string Shape(const TNUXXMLNode* ANode)
+// a text or an attribute (which would make the node hold bytes of its own),
+// or with each node's text decoded.
+std::string Shape(const TNUXXMLNode* ANode, bool AWithTexts = false)
 {
     std::string shape = std::string(std::string_view(ANode->Name)) + "[" + std::to_string(ANode->Attributes()->Count()) + "]";
+    if (AWithTexts)
+        shape += "{" + StringToUtf8(ANode->Text()) + "}";
     if (ANode->Count() > 0) {
         shape += "(";
         for (Integer i = 0; i < ANode->Count(); ++i)
-            shape += (i ? "," : "") + Shape(ANode->Nodes(i));
-        shape += ")";
-    }
-    return shape;
-}
-
-// Names, attribute counts, texts and children, the texts decoded.
-std::string ShapeAndTexts(const TNUXXMLNode* ANode)
-{
-    std::string shape = std::string(std::string_view(ANode->Name)) + "[" + std::to_string(ANode->Attributes()->Count()) +
-                        "]{" + StringToUtf8(ANode->Text()) + "}";
-    if (ANode->Count() > 0) {
-        shape += "(";
-        for (Integer i = 0; i < ANode->Count(); ++i)
-            shape += (i ? "," : "") + ShapeAndTexts(ANode->Nodes(i));
+            shape += (i ? "," : "") + Shape(ANode->Nodes(i), AWithTexts);
         shape += ")";
     }
     return shape;
@@ -314,7 +303,7 @@ TEST(V3NUXXMLTest, BareTagsAndEndTagsEndWhereTheTokensWould)
     for (const auto& [text, shape] : cases) {
         TNUXXMLDocument doc;
         LoadXML(doc, text);
-        EXPECT_EQ(ShapeAndTexts(&doc), shape) << text;
+        EXPECT_EQ(Shape(&doc, true), shape) << text;
     }
 }
 
