@@ -6,38 +6,12 @@ class LayeredTest : public TWindowingTest {};
 
 uint32_t ScreenPixel(int x, int y) { return Headless().ScreenImage(WinRect(x, y, x + 1, y + 1)).Pixels[0]; }
 
-// A memory DC holding a square of one colour.
-struct TSquare {
-    TSquare(int side, uint32_t pixel)
-    {
-        BITMAPINFO info{};
-        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), side, -side, 1, 32, BI_RGB};
-        void* bits = nullptr;
-        Bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
-        std::fill_n(static_cast<uint32_t*>(bits), size_t(side) * size_t(side), pixel);
-        DC = CreateCompatibleDC(0);
-        Old = SelectObject(DC, Bitmap);
-    }
-    ~TSquare()
-    {
-        SelectObject(DC, Old);
-        DeleteDC(DC);
-        DeleteObject(Bitmap);
-    }
-    TSquare(const TSquare&) = delete;
-    TSquare& operator=(const TSquare&) = delete;
-    HBITMAP Bitmap;
-    HDC DC;
-    HGDIOBJ Old;
-};
-
-// Gives the window the square's pixels from `from`, window and square the
-// same size.
-void Update(HWND wnd, const TSquare& square, int side, POINT from)
+// Gives the square window of the side the picture's pixels from `from`.
+void Update(HWND wnd, const TPicture& picture, int side, POINT from)
 {
     const SIZE size{side, side};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ASSERT_TRUE(UpdateLayeredWindow(wnd, 0, nullptr, &size, square.DC, &from, 0, &blend, ULW_ALPHA));
+    ASSERT_TRUE(UpdateLayeredWindow(wnd, 0, nullptr, &size, picture.DC, &from, 0, &blend, ULW_ALPHA));
 }
 } // namespace
 
@@ -97,10 +71,10 @@ TEST_F(LayeredTest, WhatTheFirstUpdateLeavesOutStaysClear)
         SCOPED_TRACE(c.Name);
         {
             TProbe before(WS_POPUP | WS_VISIBLE, WinRect(0, 0, Side, Side), 0, TProbe::NoFill, WS_EX_LAYERED);
-            Update(before.Handle, TSquare(Side, Red), Side, {0, 0});
+            Update(before.Handle, TPicture(Side, Side, Red), Side, {0, 0});
         }
         TProbe layered(WS_POPUP | WS_VISIBLE, WinRect(0, 0, Side, Side), 0, TProbe::NoFill, WS_EX_LAYERED);
-        Update(layered.Handle, TSquare(c.SourceSide, Green), Side, c.From);
+        Update(layered.Handle, TPicture(c.SourceSide, c.SourceSide, Green), Side, c.From);
         const TImageData image = Headless().WindowImage(layered.Handle);
         ASSERT_EQ(image.Width, Side);
         EXPECT_EQ(image.Row(0)[0], Green);
