@@ -20,16 +20,17 @@ void MakeOpaque(HBITMAP surface)
         pixel[i] |= 0xFF000000u;
 }
 
-// A copy of width x height from `from` of the memory DC writes every pixel
-// of a surface of that size: a new one need not be cleared first.
+// A copy of width x height from `from` of the memory DC's 32-bit bitmap
+// writes every byte of a surface of that size: a new one need not be
+// cleared first.
 bool CopiesWhole(HDC source, POINT from, int width, int height)
 {
     BITMAP bm{};
     POINT origin{};
     return width > 0 && height > 0 && from.x >= 0 && from.y >= 0 && GetObjectType(source) == OBJ_MEMDC &&
            GetWindowOrgEx(source, &origin) && origin.x == 0 && origin.y == 0 &&
-           GetObject(GetCurrentObject(source, OBJ_BITMAP), sizeof bm, &bm) == sizeof bm &&
-           from.x + width <= bm.bmWidth && from.y + height <= bm.bmHeight;
+           GetObject(GetCurrentObject(source, OBJ_BITMAP), sizeof bm, &bm) == sizeof bm && bm.bmBitsPixel == 32 &&
+           Int64(from.x) + width <= bm.bmWidth && Int64(from.y) + height <= bm.bmHeight;
 }
 } // namespace
 
