@@ -192,8 +192,10 @@ void SyncNative(TWnd& root)
     // Redraw turned off takes the visible bit only: the window stays on the
     // screen, and keeps the keyboard.
     root.Native->SetVisible(shown || root.RedrawOff);
-    if (shown && !root.Surface && EnsureSurface(root))
-        return; // new pixels: the window paints them
+    // No pixels yet: the window's painting or its layered update makes the
+    // surface and presents it.
+    if (shown && !root.Surface)
+        return;
     if (shown && root.LayeredContent)
         PresentLocked(root, RECT{0, 0, root.Rect.right - root.Rect.left, root.Rect.bottom - root.Rect.top});
 }

@@ -19,6 +19,19 @@ void MakeOpaque(HBITMAP surface)
     for (size_t i = 0; i < count; ++i)
         pixel[i] |= 0xFF000000u;
 }
+
+// A copy of width x height from `from` of the memory DC's 32-bit bitmap
+// writes every byte of a surface of that size: a new one need not be
+// cleared first.
+bool CopiesWhole(HDC source, POINT from, int width, int height)
+{
+    BITMAP bm{};
+    POINT origin{};
+    return width > 0 && height > 0 && from.x >= 0 && from.y >= 0 && GetObjectType(source) == OBJ_MEMDC &&
+           GetWindowOrgEx(source, &origin) && origin.x == 0 && origin.y == 0 &&
+           GetObject(GetCurrentObject(source, OBJ_BITMAP), sizeof bm, &bm) == sizeof bm && bm.bmBitsPixel == 32 &&
+           Int64(from.x) + width <= bm.bmWidth && Int64(from.y) + height <= bm.bmHeight;
+}
 } // namespace
 
 BOOL SetLayeredWindowAttributes(HWND handle, COLORREF key, BYTE alpha, DWORD flags)
@@ -74,14 +87,14 @@ BOOL UpdateLayeredWindow(HWND handle, HDC, const POINT* position, const SIZE* si
     TWindowGuard lock(WindowLock());
     if (!IsWindow(handle))
         return Fail<BOOL>(EINVAL);
-    HBITMAP surface = EnsureSurface(*wnd);
-    if (!surface)
-        return Fail<BOOL>(ENOMEM);
     const int width = wnd->Rect.right - wnd->Rect.left;
     const int height = wnd->Rect.bottom - wnd->Rect.top;
+    const POINT from = sourcePos ? *sourcePos : POINT{0, 0};
+    HBITMAP surface = EnsureSurface(*wnd, source && CopiesWhole(source, from, width, height));
+    if (!surface)
+        return Fail<BOOL>(ENOMEM);
     if (source) {
         HDC target = CreateSurfaceDC(surface, POINT{0, 0}, 0);
-        const POINT from = sourcePos ? *sourcePos : POINT{0, 0};
         BitBlt(target, 0, 0, width, height, source, from.x, from.y, SRCCOPY);
         DeleteDC(target);
     }

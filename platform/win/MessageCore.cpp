@@ -152,6 +152,7 @@ bool TThreadQueue::Post(const MSG& msg)
         std::lock_guard guard(FLock);
         if (FDead)
             return false;
+        PurgeDroppedLocked();
         FPosted.push_back(msg);
     }
     Signal->Wake();
@@ -227,6 +228,7 @@ void TThreadQueue::ServeSentMessages()
 bool TThreadQueue::TakePosted(MSG& msg, const TMessageFilter& filter, bool remove)
 {
     std::lock_guard guard(FLock);
+    PurgeDroppedLocked();
     auto it = std::find_if(FPosted.begin(), FPosted.end(),
                            [&](const MSG& m) { return filter.Matches(m.hwnd, m.message); });
     if (it == FPosted.end())
@@ -252,6 +254,7 @@ bool TThreadQueue::HasMessages(const TMessageFilter& filter)
 {
     {
         std::lock_guard guard(FLock);
+        PurgeDroppedLocked();
         if (!FSent.empty() ||
             std::any_of(FPosted.begin(), FPosted.end(),
                         [&](const MSG& m) { return filter.Matches(m.hwnd, m.message); }))
@@ -267,6 +270,7 @@ bool TThreadQueue::HasWakeContents(DWORD mask)
 {
     {
         std::lock_guard guard(FLock);
+        PurgeDroppedLocked();
         if ((mask & QS_SENDMESSAGE) && !FSent.empty())
             return true;
         if ((mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) && (!FPosted.empty() || FQuitPosted))
@@ -286,8 +290,17 @@ bool TThreadQueue::IsHung() const
 void TThreadQueue::DropWindow(HWND wnd)
 {
     std::lock_guard guard(FLock);
-    std::erase_if(FPosted, [wnd](const MSG& m) { return m.hwnd == wnd; });
+    if (!FPosted.empty())
+        FDropped.insert(wnd);
     std::erase_if(FTimers, [wnd](const TWindowTimer& t) { return t.Wnd == wnd; });
+}
+
+void TThreadQueue::PurgeDroppedLocked()
+{
+    if (FDropped.empty())
+        return;
+    std::erase_if(FPosted, [this](const MSG& m) { return FDropped.count(m.hwnd) > 0; });
+    FDropped.clear();
 }
 
 void TThreadQueue::Shutdown()
@@ -303,6 +316,7 @@ void TThreadQueue::Shutdown()
         FDead = true;
         pending.swap(FSent);
         FPosted.clear();
+        FDropped.clear();
         FTimers.clear();
     }
     for (auto& sent : pending) {

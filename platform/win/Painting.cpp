@@ -99,12 +99,13 @@ void ReleaseWindowDC(HDC dc)
 
 // The surface is shared by all the windows of a top-level window; copying
 // the old pixels keeps what does not need painting again.
-HBITMAP ResizeSurface(HBITMAP old, int width, int height)
+HBITMAP ResizeSurface(HBITMAP old, int width, int height, bool overwritten)
 {
     BITMAPINFO info{};
     info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
     void* bits = nullptr;
-    HBITMAP surface = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
+    HBITMAP surface = overwritten && !old ? CreateDIBSectionForOverwrite(&info, &bits)
+                                          : CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
     if (!surface)
         return 0;
     DIBSECTION was{};
@@ -281,7 +282,7 @@ void ValidateLocked(TWnd& wnd, const TPixRegion* rgn, bool allChildren)
     }
 }
 
-HBITMAP EnsureSurface(TWnd& root)
+HBITMAP EnsureSurface(TWnd& root, bool overwritten)
 {
     const int width = std::clamp(Width(root.Rect), 1, MaxSurfaceSide);
     const int height = std::clamp(Height(root.Rect), 1, MaxSurfaceSide);
@@ -291,7 +292,7 @@ HBITMAP EnsureSurface(TWnd& root)
         if (bm.bmWidth == width && bm.bmHeight == height)
             return root.Surface;
     }
-    HBITMAP surface = ResizeSurface(root.Surface, width, height);
+    HBITMAP surface = ResizeSurface(root.Surface, width, height, overwritten);
     if (!surface)
         return root.Surface; // out of memory: the old pixels stay
     if (root.Surface)

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/gfx/PixRegion.h"
@@ -172,7 +173,9 @@ public:
     DWORD TimeToNextTimer(const TMessageFilter& filter);
     TIMERPROC TimerProc(HWND wnd, UINT_PTR id);
 
-    // Drops the timers and posted messages of a destroyed window.
+    // Drops the timers and posted messages of a destroyed window. The posted
+    // ones go at the queue's next use, with those of every window destroyed
+    // until then, in one walk: destroying n windows is not n walks.
     void DropWindow(HWND wnd);
     // At thread exit: fails the senders still waiting and forgets the thread's
     // windows.
@@ -180,9 +183,12 @@ public:
 
 private:
     bool DueTimerLocked(const TMessageFilter& filter, UInt64 now, TWindowTimer** found);
+    // Under FLock: the posted messages of the dropped windows go.
+    void PurgeDroppedLocked();
 
     std::mutex FLock;
     std::deque<MSG> FPosted;
+    std::unordered_set<HWND> FDropped; // windows whose posted messages are still to purge
     std::deque<std::shared_ptr<TSentMessage>> FSent;
     std::vector<TWindowTimer> FTimers;
     bool FQuitPosted = false;

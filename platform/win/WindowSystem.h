@@ -88,8 +88,9 @@ void ValidateLocked(TWnd& wnd, const TPixRegion* rgn, bool allChildren);
 bool FindPaint(TThreadQueue& queue, MSG& msg, const TMessageFilter& filter);
 // Keeps the queue's count of windows that wait for a WM_PAINT.
 void UpdatePaintState(TWnd& wnd);
-// The top-level window's surface, made or resized to the window's size.
-HBITMAP EnsureSurface(TWnd& root);
+// The top-level window's surface, made or resized to the window's size;
+// a new one left uncleared when the caller writes all of it (overwritten).
+HBITMAP EnsureSurface(TWnd& root, bool overwritten = false);
 // Tells the native window that area (top-level window coordinates) changed.
 void PresentLocked(TWnd& root, const RECT& area);
 void PushNativeLook(TWnd& root);

@@ -1,6 +1,7 @@
 #include "version3/SkinEngine/PYX.Manager.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/Units.h"
@@ -96,12 +97,46 @@ void TPYXManagerBlurSettings::Reset()
     FMaskSensitivity = 128;
 }
 
+// --- runs of shows -------------------------------------------------------------------------
+
+// The skin's forms shown or hidden together (a load, an unload): the topmost
+// band is refreshed, and every form told of the visibility changes, once for
+// the run rather than once per form, which costs the square of the forms.
+// Destroyed unclosed (by an exception), it leaves the band to the next show;
+// the notice still goes.
+class TPYXShowRun {
+public:
+    explicit TPYXShowRun(TPYXManager* AManager) : FManager(AManager) { ++FManager->FShowRuns; }
+    ~TPYXShowRun() { End(); }
+    TPYXShowRun(const TPYXShowRun&) = delete;
+    TPYXShowRun& operator=(const TPYXShowRun&) = delete;
+
+    void Close()
+    {
+        FBand.Close();
+        End();
+    }
+
+private:
+    void End()
+    {
+        if (!std::exchange(FOpen, false))
+            return;
+        if (--FManager->FShowRuns == 0 && std::exchange(FManager->FVisibilityNoticeHeld, false))
+            FManager->SendMessageToAll(PYX_WM_NOTIFY, PYXNotifyVisibilityChanged, 0, false);
+    }
+
+    TPYXManager* FManager;
+    TNUXStayOnTopHelper::TShowBatch FBand;
+    bool FOpen = true;
+};
+
 // --- loader ---------------------------------------------------------------------------------
 
 // One run of loading a skin document into the manager.
 class TPYXSkinLoader {
 public:
-    explicit TPYXSkinLoader(TPYXManager* AManager) : FManager(AManager) {}
+    explicit TPYXSkinLoader(TPYXManager* AManager) : FManager(AManager), FShows(AManager) {}
 
     void Run(TPYXSkin* ASkin)
     {
@@ -125,7 +160,7 @@ private:
 
     TPYXManager* FManager;
     // Every form is hidden and shown again in a load.
-    TNUXStayOnTopHelper::TShowBatch FShows;
+    TPYXShowRun FShows;
     TPYXGluedForms FGluedForms;
     bool FSavedPinnedToMasterAnimation = true;
     bool FSavedToolBarAnimation = true;
@@ -522,7 +557,7 @@ void TPYXManager::SaveSkin(TPYXSkin* ASkin)
 void TPYXManager::UnloadSkin()
 {
     // Every form is hidden, the skin's freed.
-    TNUXStayOnTopHelper::TShowBatch shows;
+    TPYXShowRun shows(this);
     SendMessageToAll(PYX_WM_NOTIFY, PYXNotifyBeforeUnload, 0, true);
     ClearSkin();
     shows.Close();
@@ -565,6 +600,14 @@ void TPYXManager::SendMessageToForm(TPYXForm* AForm, UINT AMsg, WPARAM AWParam, 
         AForm->Perform(AMsg, AWParam, ALParam);
     else if (AForm->HandleAllocated())
         PostMessage(AForm->WindowHandle(), AMsg, AWParam, ALParam);
+}
+
+void TPYXManager::NotifyVisibilityChanged(TPYXForm* AForm)
+{
+    if (FShowRuns > 0)
+        FVisibilityNoticeHeld = true;
+    else
+        SendMessageToAll(PYX_WM_NOTIFY, PYXNotifyVisibilityChanged, LPARAM(AForm), false);
 }
 
 void TPYXManager::RegisterLayout(TPYXLayout* ALayout)

@@ -161,6 +161,10 @@ public:
     // first.
     void SendMessageToAll(UINT AMsg, WPARAM AWParam, LPARAM ALParam, bool AImmediate);
     void SendMessageToForm(TPYXForm* AForm, UINT AMsg, WPARAM AWParam, LPARAM ALParam, bool AImmediate);
+    // Posts PYXNotifyVisibilityChanged to every form, AForm in the LParam;
+    // while a load or an unload shows and hides the skin's forms, once for
+    // the whole run when it ends, naming no form (LParam 0).
+    void NotifyVisibilityChanged(TPYXForm* AForm);
     // Pending activation messages are dropped first.
     void ApplicationActivated(bool AActive);
 
@@ -178,6 +182,7 @@ protected:
 
 private:
     friend class TPYXSkinLoader;
+    friend class TPYXShowRun;
     void BlurSettingsChanged(TObject* Sender);
     void ApplicationActiveChanged(TObject* Sender);
     void ToolbarFormsChanged(TObject* Sender);
@@ -191,6 +196,8 @@ private:
     TPYXSkinVersion FSkinVersion{};
     bool FSkinLoaded = false;
     bool FClearingSkin = false;
+    int FShowRuns = 0;
+    bool FVisibilityNoticeHeld = false;
     UnicodeString FSkinFileName;
     TPYXManagerBlurSettings* FBlur;
     TPYXSkinDetails* FDetails;

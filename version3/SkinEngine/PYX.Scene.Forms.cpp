@@ -398,7 +398,7 @@ void TPYXForm::SetVisible(bool AValue)
     if (AValue == Visible())
         return;
     auto finish = [this, AValue] {
-        SkinEngineManager()->SendMessageToAll(PYX_WM_NOTIFY, PYXNotifyVisibilityChanged, LPARAM(this), false);
+        SkinEngineManager()->NotifyVisibilityChanged(this);
         if (AValue && FPlacement->IsToolbar() && HandleAllocated())
             SetForegroundWindow(WindowHandle());
         FChildForms->UpdateVisibilityState();

@@ -101,6 +101,7 @@ bool TPYXSceneLayout::CanStoreSize() { return Scene()->WindowState() == wsNormal
 void TPYXSceneLayout::Changed(TPYXLayoutChanges AChanges)
 {
     TPYXLayout::Changed(AChanges);
+    ++FChanges;
     FLayer->IsDirty = true;
 }
 
@@ -318,7 +319,13 @@ void TPYXScene::UpdatePins()
 
 void TPYXScene::ConfigLoad(TNUXIniFile* AIni, const UnicodeString& ASection)
 {
-    FLayout->ConfigLoadTree(AIni, LayoutSection(ASection));
+    const UnicodeString section = LayoutSection(ASection);
+    // Stored sizes are taken without a change of the layout: only a realign
+    // after a full reset applies them.
+    for (Integer i = 0; i < AIni->GetSectionCount() && FLoadRealign; ++i)
+        if (AIni->GetName(i).starts_with(section + u"."))
+            FLoadRealign.reset();
+    FLayout->ConfigLoadTree(AIni, section);
     TPYXForm::ConfigLoad(AIni, ASection);
 }
 
@@ -423,13 +430,29 @@ void TPYXScene::HandleNotify(WPARAM ACode)
         FLayout->ResetStoredSize();
         break;
     case PYXNotifyAfterLoad:
-        FLayout->ResetCalculated();
-        Realign();
+        RealignAfterLoad();
         UpdateConstraints();
+        break;
+    case PYXNotifyBeforeUnload:
+        FLoadRealign.reset();
         break;
     default:
         break;
     }
+}
+
+// A load sends PYXNotifyAfterLoad twice, around the forms' placements read
+// from the configuration; the second realign gives nothing more when neither
+// the layout, its stored sizes nor the client area changed since the first.
+void TPYXScene::RealignAfterLoad()
+{
+    if (SkinLoading() && FLoadRealign && FLoadRealign->Changes == FLayout->Changes() &&
+        FLoadRealign->Client == ClientRect() && FLayout->State().Contains(lisCalculated))
+        return;
+    FLayout->ResetCalculated();
+    Realign();
+    if (SkinLoading())
+        FLoadRealign = TLoadRealign{FLayout->Changes(), ClientRect()};
 }
 
 // The form's own painting ends in the default handling of WM_PAINT with a

@@ -4,6 +4,8 @@
 // window's size limits, paints the layout, keeps the layout's user state
 // with the form's configuration and offers binding services through which
 // controls maximize, pin, show, dock or keep the window on top.
+#include <optional>
+
 #include "version3/SkinEngine/PYX.Binding.h"
 #include "version3/SkinEngine/PYX.Layout.h"
 #include "version3/SkinEngine/PYX.Scene.Forms.h"
@@ -43,11 +45,14 @@ public:
     void DrawContent(TCanvas* ACanvas, Integer APass) override;
 
     TNUXCacheLayer* Layer() const { return FLayer; }
+    // How many times the layout changed.
+    UInt64 Changes() const { return FChanges; }
 
 private:
     TPYXScene* Scene() const;
 
     TNUXCacheLayer* FLayer;
+    UInt64 FChanges = 0;
 };
 
 // The placement as the skin stores it: only the pin to the master, as
@@ -205,12 +210,20 @@ protected:
 private:
     void LayoutChanged(TPYXLayout* ALayout);
     void HandleNotify(WPARAM ACode);
+    void RealignAfterLoad();
+
+    // What the last realign of a load's PYXNotifyAfterLoad stood on.
+    struct TLoadRealign {
+        UInt64 Changes;
+        TRect Client;
+    };
 
     TPYXSceneBindings* FBindings = nullptr;
     TPYXBindingProvider* FProvider = nullptr;
     TPYXSceneLayout* FLayout = nullptr;
     TPYXSceneController* FController = nullptr;
     Integer FAdjustSizeLock = 0;
+    std::optional<TLoadRealign> FLoadRealign;
 };
 
 } // namespace v3

@@ -5,6 +5,14 @@ namespace {
 class LayeredTest : public TWindowingTest {};
 
 uint32_t ScreenPixel(int x, int y) { return Headless().ScreenImage(WinRect(x, y, x + 1, y + 1)).Pixels[0]; }
+
+// Gives the square window of the side the picture's pixels from `from`.
+void Update(HWND wnd, const TPicture& picture, int side, POINT from)
+{
+    const SIZE size{side, side};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(UpdateLayeredWindow(wnd, 0, nullptr, &size, picture.DC, &from, 0, &blend, ULW_ALPHA));
+}
 } // namespace
 
 TEST_F(LayeredTest, ALayeredWindowShowsThePixelsItIsGiven)
@@ -39,6 +47,39 @@ TEST_F(LayeredTest, ALayeredWindowShowsThePixelsItIsGiven)
     ASSERT_TRUE(Headless().Window(layered.Handle, state));
     EXPECT_TRUE(state.Look.PerPixelAlpha);
     EXPECT_EQ(state.Look.Alpha, 128);
+}
+
+// A window's new surface is left uncleared only when its first pixels come
+// whole from the update's source: the pixels of a window freed before it (a
+// block of the same size taken again) never show where the source gives
+// none.
+TEST_F(LayeredTest, WhatTheFirstUpdateLeavesOutStaysClear)
+{
+    constexpr int Side = 200; // blocks of this size are kept for reuse
+    constexpr uint32_t Red = 0xFFFF0000u, Green = 0xFF00FF00u;
+    struct TCase {
+        const char* Name;
+        int SourceSide;
+        POINT From;
+        uint32_t Corner; // the window's far corner
+    } cases[] = {
+        {"the whole source", Side, {0, 0}, Green},
+        {"a smaller source", Side / 2, {0, 0}, 0},
+        {"read from past the source's start", Side, {Side / 2, 0}, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            TProbe before(WS_POPUP | WS_VISIBLE, WinRect(0, 0, Side, Side), 0, TProbe::NoFill, WS_EX_LAYERED);
+            Update(before.Handle, TPicture(Side, Side, Red), Side, {0, 0});
+        }
+        TProbe layered(WS_POPUP | WS_VISIBLE, WinRect(0, 0, Side, Side), 0, TProbe::NoFill, WS_EX_LAYERED);
+        Update(layered.Handle, TPicture(c.SourceSide, c.SourceSide, Green), Side, c.From);
+        const TImageData image = Headless().WindowImage(layered.Handle);
+        ASSERT_EQ(image.Width, Side);
+        EXPECT_EQ(image.Row(0)[0], Green);
+        EXPECT_EQ(image.Row(Side - 1)[Side - 1], c.Corner);
+    }
 }
 
 // Its pixels stay through moves and showing; an invalidation asked for

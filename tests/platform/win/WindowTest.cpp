@@ -101,6 +101,32 @@ TEST(WindowTest, DestroyingAParentDestroysItsChildrenAndTheirQueuedMessages)
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) << "messages posted to a destroyed window are dropped";
 }
 
+TEST(WindowTest, WindowsDestroyedInARowLeaveTheOtherQueuedMessagesInOrder)
+{
+    TTestWindow kept;
+    HWND a = Create(TestClassName()), b = Create(TestClassName());
+    for (HWND to : {a, kept.Handle, b, a, kept.Handle, b})
+        PostMessage(to, WM_USER, to == kept.Handle ? 1 : 0, 0);
+    PostThreadMessage(GetCurrentThreadId(), WM_USER, 2, 0);
+    ASSERT_TRUE(DestroyWindow(a));
+    ASSERT_TRUE(DestroyWindow(b));
+    PostMessage(kept.Handle, WM_USER, 3, 0);
+
+    std::vector<std::pair<HWND, WPARAM>> taken;
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+        taken.emplace_back(msg.hwnd, msg.wParam);
+    const std::vector<std::pair<HWND, WPARAM>> expected = {
+        {kept.Handle, 1}, {kept.Handle, 1}, {0, 2}, {kept.Handle, 3}};
+    EXPECT_EQ(taken, expected);
+
+    HWND c = Create(TestClassName());
+    PostMessage(c, WM_USER, 0, 0);
+    ASSERT_TRUE(DestroyWindow(c));
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, false, 0, QS_POSTMESSAGE), DWORD(WAIT_TIMEOUT))
+        << "nothing left to wake for";
+}
+
 TEST(WindowTest, OnlyTheOwnerThreadDestroysAWindow)
 {
     TTestWindow wnd;

@@ -123,13 +123,19 @@ private:
 
 // A premultiplied 32-bit picture in a memory DC.
 struct TPicture {
-    TPicture(std::initializer_list<uint32_t> pixels, int width)
+    TPicture(std::initializer_list<uint32_t> pixels, int width) : TPicture(width, int(pixels.size()) / width, 0)
+    {
+        std::copy(pixels.begin(), pixels.end(), Bits);
+    }
+    // width x height pixels of one value.
+    TPicture(int width, int height, uint32_t pixel)
     {
         BITMAPINFO info{};
-        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -int(pixels.size()) / width, 1, 32, BI_RGB};
+        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
         void* bits = nullptr;
         Bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
-        std::copy(pixels.begin(), pixels.end(), static_cast<uint32_t*>(bits));
+        Bits = static_cast<uint32_t*>(bits);
+        std::fill_n(Bits, size_t(width) * size_t(height), pixel);
         DC = CreateCompatibleDC(0);
         Old = SelectObject(DC, Bitmap);
     }
@@ -139,7 +145,10 @@ struct TPicture {
         DeleteDC(DC);
         DeleteObject(Bitmap);
     }
+    TPicture(const TPicture&) = delete;
+    TPicture& operator=(const TPicture&) = delete;
     HBITMAP Bitmap;
+    uint32_t* Bits;
     HDC DC;
     HGDIOBJ Old;
 };

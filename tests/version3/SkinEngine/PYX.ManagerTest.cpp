@@ -57,6 +57,29 @@ public:
     }
 };
 
+// A program form that notes, at each visibility notice it takes from its
+// queue, the form named and what the skin's forms then show.
+class TVisibilityProbe : public TPYXForm {
+public:
+    using TPYXForm::TPYXForm;
+    struct TNotice {
+        LPARAM Form;
+        std::vector<bool> Shown; // of the skin's forms, in their order
+    };
+    std::vector<TNotice> Notices;
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == PYX_WM_NOTIFY && Message.WParam == PYXNotifyVisibilityChanged) {
+            TNUXComponentList* forms = SkinEngineManager()->CustomForms();
+            TNotice notice{Message.LParam, {}};
+            for (Integer i = 0; i < forms->Count(); ++i)
+                notice.Shown.push_back(static_cast<TPYXForm*>(forms->Items(i))->Visible());
+            Notices.push_back(notice);
+        }
+        TPYXForm::WndProc(Message);
+    }
+};
+
 // Designing a skin: the forms live on the desktop, not in a container.
 class TDesignDesktop : public TNUXUnknownObject, public virtual IPYXDesignDesktop {
 public:
@@ -190,6 +213,36 @@ TEST_F(PYXManagerTest, LoadingTellsEveryFormInOrderAndTheCore)
     EXPECT_EQ(probe->Codes, (std::vector<WPARAM>{6}));
     EXPECT_FALSE(Manager->SkinLoaded());
     EXPECT_FALSE(Manager->FindForm(u"Main")) << "the skin's forms are freed";
+}
+
+TEST_F(PYXManagerTest, ALoadOrUnloadTellsEachFormOnceOfTheVisibilityItLeft)
+{
+    TOwned<TVisibilityProbe> probe{New<TVisibilityProbe>(nullptr, 0)};
+    probe->HandleNeeded();
+    const std::string xml = SchemaXml(FormXml("A") + FormXml("B", "A") +
+                                      FormXml("C", "A", "<property name=\"InitialVisible\" value=\"False\"/>"));
+    using TNotices = std::vector<std::pair<LPARAM, std::vector<bool>>>;
+    const auto notices = [&] {
+        TNotices taken;
+        for (const TVisibilityProbe::TNotice& notice : probe->Notices)
+            taken.emplace_back(notice.Form, notice.Shown);
+        probe->Notices.clear();
+        return taken;
+    };
+    Load(xml);
+    EXPECT_EQ(notices(), (TNotices{{0, {true, true, false}}})) << "one notice for the load, naming no form";
+
+    Load(xml);
+    EXPECT_EQ(notices(), (TNotices{{0, {true, true, false}}})) << "a reload hides and shows them all";
+
+    TPYXScene* b = Scene(u"B");
+    b->SetUserVisible(false);
+    PumpPending();
+    EXPECT_EQ(notices(), (TNotices{{LPARAM(b), {true, false, false}}})) << "outside a load, the form is named";
+
+    Manager->UnloadSkin();
+    PumpPending();
+    EXPECT_EQ(notices(), (TNotices{{0, {}}}));
 }
 
 TEST_F(PYXManagerTest, AReloadBringsBackTheTopmostBandAndSettlesEveryOtherForm)

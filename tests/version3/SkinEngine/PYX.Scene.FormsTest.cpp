@@ -151,15 +151,19 @@ TEST_F(PYXFormsTest, ALayerMadeAgainShowsNothingOfTheOneBefore)
 {
     const TRect bounds{100, 100, 523, 411}; // a size of its own, large enough to be kept for reuse
     TTestForm* first = MakeForm(bounds);
-    const TRGBQuad* firstBits = first->Layer()->Bits();
-    std::fill_n(first->Layer()->Bits(), first->Layer()->PixelCount(), TRGBQuad{1, 2, 3, 255});
+    // The form's layer and its window's surface are blocks of one size.
+    DIBSECTION surface{};
+    ASSERT_EQ(GetObject(Native(first).Surface, sizeof surface, &surface), int(sizeof surface));
+    const std::vector<TRGBQuad*> freed{first->Layer()->Bits(), static_cast<TRGBQuad*>(surface.dsBm.bmBits)};
+    for (TRGBQuad* bits : freed)
+        std::fill_n(bits, first->Layer()->PixelCount(), TRGBQuad{1, 2, 3, 255});
     Forms.clear();
     Free(first);
 
     TTestForm* second = MakeForm(bounds);
     const TNUXAlphaLayer* layer = second->Layer();
     ASSERT_EQ(layer->Width(), 423);
-    EXPECT_EQ(layer->Bits(), firstBits) << "the freed pixels are taken again";
+    EXPECT_NE(std::find(freed.begin(), freed.end(), layer->Bits()), freed.end()) << "freed pixels are taken again";
     for (const TPoint p : {TPoint{0, 0}, TPoint{422, 310}, TPoint{5, 150}})
         EXPECT_EQ(layer->Bits()[size_t(p.Y) * 423 + size_t(p.X)].rgbReserved, 0) << p.X << "," << p.Y;
     EXPECT_EQ(layer->Bits()[150 * 423 + 200].rgbReserved, 255);
