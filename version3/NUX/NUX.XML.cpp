@@ -386,7 +386,8 @@ bool TNUXXMLAttributes::GetAsciiValue(std::string_view AName, std::string_view& 
 
 bool TNUXXMLAttributes::IsOwnText(std::string_view ARaw) const
 {
-    if (HasMarkup(ARaw) || !IsAsciiBytes(ARaw))
+    // Attribute values are short: one look at each byte for both.
+    if (std::ranges::any_of(ARaw, [](char c) { return Byte(c) >= 0x80 || c == '&' || c == '<'; }))
         return false;
     if (FRawEncoding.EncodingKind == 1)
         return true;
