@@ -64,8 +64,8 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
     // A node has a few children and its object many properties: each child
     // finds its property through the class's name index (case ignored), the
     // first child of a name counts, and they load in declaration order.
-    using TFound = std::pair<size_t, TNUXXMLNode*>; // declaration index, node; in that order
-    TFound few[16];
+    using TFound = std::pair<size_t, TNUXXMLNode*>; // declaration index, node; kept in that order
+    TFound few[16]; // most nodes: no allocation
     std::vector<TFound> many;
     std::span<TFound> room(few);
     if (size_t(ANode->Count()) > room.size()) {

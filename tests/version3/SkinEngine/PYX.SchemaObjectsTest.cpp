@@ -340,6 +340,9 @@ TEST_F(PYXSchemaObjectsTest, PropertiesLoadInDeclarationOrderWhateverTheChildren
     SchemaAddProperty(properties, u"First", u"1");
     SchemaAddProperty(properties, u"Third", u"again");
     SchemaAddProperty(properties, u"Second", u"2");
+    // More children than the schema keeps room for at once.
+    for (int i = 0; i < 20; ++i)
+        SchemaAddProperty(properties, i % 2 ? u"first" : u"Unknown", u"late");
     TPYXSchemaTestOrdered ordered;
     Schema.LoadObject(&ordered, Root.get());
     EXPECT_EQ(ordered.Log, u"First=1;Second=2;Third=3;");
