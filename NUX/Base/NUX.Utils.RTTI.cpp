@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "Common/Common.PlainInteger.h"
 #include "platform/rtl/NumberText.h"
 
 namespace {
@@ -16,28 +17,9 @@ bool IsNumber(const Variant& value)
     default: return false;
     }
 }
-// An optional "-" and up to 15 digits: exact as a double, so read as the
-// variant's conversion reads it. Anything else takes that conversion.
-template <class TChar>
-bool IsPlainInteger(std::basic_string_view<TChar> text, Int64& value)
-{
-    const TChar* p = text.data();
-    const TChar* end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    p += negative;
-    if (p == end || end - p > 15)
-        return false;
-    Int64 v = 0;
-    for (; p != end; ++p) {
-        // Below '0' wraps around, as a byte beyond ASCII does.
-        const unsigned digit = unsigned(*p) - '0';
-        if (digit > 9)
-            return false;
-        v = v * 10 + digit;
-    }
-    value = negative ? -v : v;
-    return true;
-}
+// Up to 15 digits are exact as a double, so read as the variant's
+// conversion reads them.
+constexpr size_t PlainDigits = 15;
 } // namespace
 
 bool TRTTI::EnumProperties(TObject* AObject, std::vector<const TPropInfo*>& AList, Integer& ACount)
@@ -191,7 +173,7 @@ void TRTTI::SetPropValue(TObject* AObject, const TPropInfo* APropInfo, const Uni
     // would read the same: no variant in between.
     case tkUString: SetStrProp(AObject, APropInfo, AValue); return;
     case tkInteger:
-        if (IsPlainInteger(std::u16string_view(AValue), plain)) {
+        if (IsPlainInteger<PlainDigits>(std::u16string_view(AValue), plain)) {
             SetOrdProp(AObject, APropInfo, plain);
             return;
         }
@@ -220,7 +202,7 @@ namespace {
 void TRTTI::SetPropValueFromAscii(TObject* AObject, const TPropInfo* APropInfo, std::string_view AValue)
 {
     Int64 plain;
-    if (APropInfo && APropInfo->PropType->Kind == tkInteger && IsPlainInteger(AValue, plain))
+    if (APropInfo && APropInfo->PropType->Kind == tkInteger && IsPlainInteger<PlainDigits>(AValue, plain))
         SetOrdProp(AObject, APropInfo, plain);
     else
         SetPropValueOfAscii(AObject, APropInfo, AValue);
@@ -264,7 +246,7 @@ void TRTTIObjectWriter::SetFromAscii(size_t AIndex, std::string_view AValue) con
     const TPropInfo& property = *FProperties[AIndex];
     const TTypeInfo& type = *property.PropType;
     Int64 plain;
-    if (type.Kind == tkInteger && property.Access->Writable && IsPlainInteger(AValue, plain) &&
+    if (type.Kind == tkInteger && property.Access->Writable && IsPlainInteger<PlainDigits>(AValue, plain) &&
         plain >= type.MinValue && plain <= type.MaxValue)
         property.Access->Set(property, FObject, &plain);
     else

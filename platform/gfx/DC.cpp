@@ -9,7 +9,7 @@ using namespace detail;
 
 namespace {
 
-std::atomic<int> ScreenLogPixels{96};
+std::atomic<int> GScreenLogPixels{96};
 
 std::shared_ptr<TGdiBrush> NewBrush(UINT style, COLORREF color)
 {
@@ -575,7 +575,7 @@ int GetDeviceCaps(HDC hdc, int index)
         return 0;
     switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return ScreenLogPixels.load();
+    case LOGPIXELSY: return ScreenLogPixels();
     case HORZRES: return dc->S.Bitmap->Width;
     case VERTRES: return dc->S.Bitmap->Height;
     case BITSPIXEL: return dc->S.Bitmap->BitCount;
@@ -586,7 +586,12 @@ int GetDeviceCaps(HDC hdc, int index)
 
 void SetScreenLogPixels(int dpi)
 {
-    ScreenLogPixels.store(dpi > 0 ? dpi : 96);
+    GScreenLogPixels.store(dpi > 0 ? dpi : 96);
+}
+
+int ScreenLogPixels()
+{
+    return GScreenLogPixels.load();
 }
 
 BOOL GdiFlush()

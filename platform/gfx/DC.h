@@ -91,6 +91,8 @@ uint32_t* DrawablePixels(HDC hdc, const RECT& r, int* pitch);
 // default); HORZRES/VERTRES the bitmap size; BITSPIXEL its bit count.
 int GetDeviceCaps(HDC hdc, int index);
 void SetScreenLogPixels(int dpi);
+// What LOGPIXELSX/Y answer, without a DC to ask.
+int ScreenLogPixels();
 // Drawing is synchronous; nothing is ever pending.
 BOOL GdiFlush();
 // The program idles: the memory of freed large bitmaps, kept for their

@@ -96,14 +96,6 @@ constexpr TColorName ColorNames[] = {
     {clWindowText, u"clWindowText"},
 };
 
-Integer ScreenPixelsPerInch()
-{
-    HDC dc = CreateCompatibleDC(0);
-    Integer ppi = GetDeviceCaps(dc, LOGPIXELSY);
-    DeleteDC(dc);
-    return ppi > 0 ? ppi : 96;
-}
-
 } // namespace
 
 bool ColorToIdent(TColor color, UnicodeString& ident)
@@ -146,7 +138,7 @@ void TGraphicsObject::Changed()
 
 TFont::TFont()
     : FName(u"Tahoma"), FHeight(-11), FColor(clWindowText), FCharset(DEFAULT_CHARSET),
-      FPixelsPerInch(ScreenPixelsPerInch())
+      FPixelsPerInch(ScreenLogPixels())
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "Common/Common.PlainInteger.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberText.h"
 #include "version3/NUX/NUX.StringsUtils.h"
@@ -112,6 +113,16 @@ void TRTTIHelper::SetPropValue(TObject* AObject, const TPropInfo* AProperty, con
     default:
         break;
     }
+}
+
+void TRTTIHelper::SetPropValueFromAscii(TObject* AObject, const TPropInfo* AProperty, std::string_view AValue)
+{
+    const TTypeKind kind = AProperty->PropType->Kind;
+    Int64 plain;
+    if ((kind == tkInteger || kind == tkInt64) && IsPlainInteger<18>(AValue, plain))
+        SetOrdProp(AObject, AProperty, plain);
+    else
+        SetPropValue(AObject, AProperty, UnicodeString(AValue.begin(), AValue.end()));
 }
 
 bool TRTTIHelper::IsDefaultValue(TObject* AObject, const TPropInfo* AProperty)

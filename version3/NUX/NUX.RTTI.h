@@ -3,6 +3,7 @@
 // the skin schema writes into and reads from its XML. Numbers are decimal and
 // floating-point values use the invariant format, so a skin reads the same
 // whatever the user's locale.
+#include <string_view>
 #include <vector>
 
 #include "platform/classes/Object.h"
@@ -34,6 +35,8 @@ public:
     // EPropertyConvertError "Can't set "<text>" to "<property>"" otherwise.
     // Other kinds are ignored.
     static void SetPropValue(TObject* AObject, const TPropInfo* AProperty, const UnicodeString& AValue);
+    // The same from ASCII text, a plain number without making the text.
+    static void SetPropValueFromAscii(TObject* AObject, const TPropInfo* AProperty, std::string_view AValue);
 
     // The zero rectangle or size for those records, else the declared default.
     static bool IsDefaultValue(TObject* AObject, const TPropInfo* AProperty);

@@ -386,7 +386,8 @@ bool TNUXXMLAttributes::GetValue(std::string_view AName, UnicodeString& AValue) 
     if (FRaw) {
         const TRawAttribute* raw = FindRaw(AName);
         if (raw)
-            AValue = DecodeValue(raw->Value, FRawEncoding);
+            AValue = IsOwnText(raw->Value) ? UnicodeString(raw->Value.begin(), raw->Value.end())
+                                           : DecodeValue(raw->Value, FRawEncoding);
         return raw != nullptr;
     }
     TNUXXMLAttribute* attr;
@@ -394,6 +395,27 @@ bool TNUXXMLAttributes::GetValue(std::string_view AName, UnicodeString& AValue) 
         return false;
     AValue = attr->Value;
     return true;
+}
+
+bool TNUXXMLAttributes::GetAsciiValue(std::string_view AName, std::string_view& AValue) const
+{
+    const TRawAttribute* raw = FRaw ? FindRaw(AName) : nullptr;
+    if (!raw || !IsOwnText(raw->Value))
+        return false;
+    AValue = raw->Value;
+    return true;
+}
+
+bool TNUXXMLAttributes::IsOwnText(std::string_view ARaw) const
+{
+    // Attribute values are short: one look at each byte for both.
+    if (std::ranges::any_of(ARaw, [](char c) { return Byte(c) >= 0x80 || c == '&' || c == '<'; }))
+        return false;
+    if (FRawEncoding.EncodingKind == 1)
+        return true;
+    const Cardinal page = FRawEncoding.EncodingKind == 2 ? Cardinal(FRawEncoding.CodePage) : DefaultCodePage.load();
+    // The double-byte pages may read some ASCII bytes otherwise.
+    return CodePageMaxCharSize(page) == 1 || page == CP_UTF8;
 }
 
 Integer TNUXXMLAttributes::GetValueAsInteger(std::string_view AName, Integer ADefault) const

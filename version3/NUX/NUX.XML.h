@@ -52,6 +52,10 @@ public:
     bool Rename(std::string_view AName, std::string_view ANewName);
     UnicodeString GetValue(std::string_view AName) const;
     bool GetValue(std::string_view AName, UnicodeString& AValue) const;
+    // The value's bytes where they are its text one unit a byte (a read
+    // attribute in ASCII, no entity, an encoding that keeps ASCII), valid
+    // while the attributes stay as read; false otherwise and without one.
+    bool GetAsciiValue(std::string_view AName, std::string_view& AValue) const;
     Integer GetValueAsInteger(std::string_view AName, Integer ADefault) const;
     bool GetValueAsBoolean(std::string_view AName, bool ADefault) const;
     bool GetValueAsRect(std::string_view AName, TRect& ARect) const;
@@ -74,6 +78,8 @@ private:
 
     void SetRaw(const std::vector<TRawAttribute>& AItems, const TNUXXMLEncoding& AEncoding);
     const TRawAttribute* FindRaw(std::string_view AName) const;
+    // Whether read bytes decode to themselves, one unit a byte.
+    bool IsOwnText(std::string_view ARaw) const;
     void MakeItems() const;
     // The node holds something outside its reader's arena from now on, so
     // its tree is freed node by node.

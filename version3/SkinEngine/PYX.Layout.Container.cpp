@@ -228,7 +228,7 @@ void TPYXLayoutContainer::LoadControls(TNUXXMLNode* ANode, TPYXSchema* ASchema)
         TNUXXMLNode* node = ANode->Nodes(i);
         TClass controlClass;
         TPYXControl* control;
-        if (SchemaFindClass(node, TPYXControl::StaticClass(), controlClass)) {
+        if (ASchema->FindClass(node, TPYXControl::StaticClass(), controlClass)) {
             control = CreateControl(controlClass);
             control->SetName(node->Attributes()->GetValue("name"));
         } else if ((control = PYXFindControlSingleton(this, node->Attributes()->GetValue("link")))) {

@@ -294,7 +294,7 @@ void TPYXLayoutCustomItem::SchemaLoad(TNUXXMLNode* ANode, TPYXSchema* ASchema)
             for (Integer i = 0; i < items->Count(); ++i) {
                 TNUXXMLNode* node = items->Nodes(i);
                 TClass itemClass;
-                if (!SchemaFindClass(node, TPYXLayoutCustomItem::StaticClass(), itemClass))
+                if (!ASchema->FindClass(node, TPYXLayoutCustomItem::StaticClass(), itemClass))
                     continue;
                 auto* item = static_cast<TPYXLayoutCustomItem*>(CreateObject(itemClass));
                 try {

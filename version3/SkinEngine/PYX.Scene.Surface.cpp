@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "Common/Common.PlainInteger.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
@@ -23,20 +24,32 @@ Integer ToInteger(Int64 AValue)
 }
 
 // The numbers of a "%d,%d,..." text in order; missing or unreadable ones 0.
-template <size_t N>
-std::array<Integer, N> ReadNumbers(TNUXXMLNode* ANode, std::string_view AName)
+template <size_t N, class TChar>
+std::array<Integer, N> ReadNumbers(std::basic_string_view<TChar> AText)
 {
     std::array<Integer, N> numbers{};
-    const UnicodeString text = ANode->Attributes()->GetValue(AName);
-    size_t start = 0;
-    for (size_t i = 0; i < N && start <= text.size(); ++i) {
-        size_t end = text.find(u',', start);
-        if (end == UnicodeString::npos)
-            end = text.size();
-        numbers[i] = StrToIntDef(text.substr(start, end - start), 0);
+    auto start = AText.begin();
+    for (size_t i = 0; i < N; ++i) {
+        const auto end = std::find(start, AText.end(), TChar(','));
+        const std::basic_string_view<TChar> number(start, end);
+        Int64 plain;
+        numbers[i] = IsPlainInteger<9>(number, plain) ? Integer(plain)
+                                                      : StrToIntDef(UnicodeString(number.begin(), number.end()), 0);
+        if (end == AText.end())
+            break;
         start = end + 1;
     }
     return numbers;
+}
+
+// From the attribute's bytes where they are its text.
+template <size_t N>
+std::array<Integer, N> ReadNumbers(TNUXXMLNode* ANode, std::string_view AName)
+{
+    std::string_view ascii;
+    if (ANode->Attributes()->GetAsciiValue(AName, ascii))
+        return ReadNumbers<N>(ascii);
+    return ReadNumbers<N>(std::u16string_view(ANode->Attributes()->GetValue(AName)));
 }
 
 struct TAxis {

@@ -1,6 +1,7 @@
 #include "version3/SkinEngine/PYX.Schema.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/rtl/Guid.h"
 #include "platform/rtl/NumberText.h"
@@ -17,6 +18,7 @@ IMPLEMENT_CLASS(TPYXSchema)
 
 namespace {
 constexpr char SProperties[] = "properties";
+constexpr char SName[] = "name";
 constexpr char SValue[] = "value";
 
 bool IsComponentReference(const TPropInfo* AProperty)
@@ -28,6 +30,18 @@ bool IsComponentReference(const TPropInfo* AProperty)
 UnicodeString ValueOf(TNUXXMLNode* ANode)
 {
     return ANode->Attributes()->GetValue(SValue);
+}
+
+// The property a child's "name" names, read from its bytes where it can be.
+const TPropInfo* NamedProperty(TObject* AObject, TNUXXMLNode* AChild)
+{
+    std::string_view ascii;
+    char16_t name[64];
+    if (AChild->Attributes()->GetAsciiValue(SName, ascii) && ascii.size() <= std::size(name)) {
+        std::copy(ascii.begin(), ascii.end(), name);
+        return GetPropInfo(AObject, std::u16string_view(name, ascii.size()));
+    }
+    return GetPropInfo(AObject, AChild->Attributes()->GetValue(SName));
 }
 } // namespace
 
@@ -44,26 +58,37 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
     TComPtr<IPYXSchemaNotify> notify;
     if (SupportsObjectEx(AObject, notify))
         notify->BeforeSchemaLoad();
-    std::vector<const TPropInfo*> properties;
-    Integer count;
-    if (ANode->Count() == 0 || !TRTTIHelper::GetPropList(AObject, properties, count))
+    const std::span<const TPropInfo* const> properties = GetPropList(AObject);
+    if (ANode->Count() == 0 || properties.empty())
         return;
     // A node has a few children and its object many properties: each child
     // finds its property through the class's name index (case ignored), the
     // first child of a name counts, and they load in declaration order.
-    std::vector<std::pair<size_t, TNUXXMLNode*>> found; // declaration index, node
+    using TFound = std::pair<size_t, TNUXXMLNode*>; // declaration index, node; kept in that order
+    TFound few[16]; // most nodes: no allocation
+    std::vector<TFound> many;
+    std::span<TFound> room(few);
+    if (size_t(ANode->Count()) > room.size()) {
+        many.resize(size_t(ANode->Count()));
+        room = many;
+    }
+    size_t count = 0;
     for (Integer i = 0; i < ANode->Count(); ++i) {
         TNUXXMLNode* child = ANode->Nodes(i);
-        const TPropInfo* property = GetPropInfo(AObject, child->Attributes()->GetValue("name"));
+        const TPropInfo* property = NamedProperty(AObject, child);
         const auto declared = std::find(properties.begin(), properties.end(), property);
         if (!property || declared == properties.end() || IsPropertyExcluded(property))
             continue;
         const size_t index = size_t(declared - properties.begin());
-        if (std::none_of(found.begin(), found.end(), [&](const auto& AFound) { return AFound.first == index; }))
-            found.emplace_back(index, child);
+        const auto found = room.first(count);
+        const auto at = std::ranges::lower_bound(found, index, {}, &TFound::first);
+        if (at != found.end() && at->first == index)
+            continue;
+        std::move_backward(at, found.end(), room.begin() + Integer(count) + 1);
+        *at = {index, child};
+        ++count;
     }
-    std::ranges::stable_sort(found, {}, &std::pair<size_t, TNUXXMLNode*>::first);
-    for (const auto& [index, child] : found)
+    for (const auto& [index, child] : room.first(count))
         LoadObjectProperty(AObject, child, properties[index]);
 }
 
@@ -93,6 +118,8 @@ void TPYXSchema::LoadObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const 
         SetOrdProp(AObject, AProperty, ColorizeAlphaColor(Coloration, TGpColor(StrToInt64Def(ValueOf(ANode), 0))));
     else if (TRTTIHelper::IsColor(AProperty))
         SetOrdProp(AObject, AProperty, ColorizeColor(Coloration, StrToIntDef(ValueOf(ANode), 0)));
+    else if (std::string_view ascii; ANode->Attributes()->GetAsciiValue(SValue, ascii))
+        TRTTIHelper::SetPropValueFromAscii(AObject, AProperty, ascii);
     else
         TRTTIHelper::SetPropValue(AObject, AProperty, ValueOf(ANode));
 }
@@ -254,21 +281,36 @@ void SchemaRemoveEmptyElement(TNUXXMLNode* ANode, bool AKeepWithAttributes)
 namespace {
 constexpr std::u16string_view ClassPrefix = u"TPYX";
 constexpr std::u16string_view LayoutClassPrefix = u"TPYXLayout";
+
+TClass ClassNamed(const UnicodeString& AName)
+{
+    if (AName.empty())
+        return nullptr;
+    const TClass cls = GetClass(UnicodeString(ClassPrefix) + AName);
+    return cls ? cls : GetClass(UnicodeString(LayoutClassPrefix) + AName);
+}
+
+bool FoundClass(TClass AFound, TClass ABaseClass, TClass& AClass)
+{
+    AClass = AFound && (!ABaseClass || AFound->InheritsFrom(ABaseClass)) ? AFound : nullptr;
+    return AClass != nullptr;
+}
 } // namespace
+
+bool TPYXSchema::FindClass(TNUXXMLNode* ANode, TClass ABaseClass, TClass& AClass)
+{
+    std::string_view name;
+    if (!ANode->Attributes()->GetAsciiValue("class", name))
+        return SchemaFindClass(ANode, ABaseClass, AClass);
+    auto known = FClasses.find(name);
+    if (known == FClasses.end())
+        known = FClasses.emplace(name, ClassNamed(UnicodeString(name.begin(), name.end()))).first;
+    return FoundClass(known->second, ABaseClass, AClass);
+}
 
 bool SchemaFindClass(TNUXXMLNode* ANode, TClass ABaseClass, TClass& AClass)
 {
-    const UnicodeString name = ANode->Attributes()->GetValue("class");
-    AClass = nullptr;
-    if (name.empty())
-        return false;
-    TClass cls = GetClass(UnicodeString(ClassPrefix) + name);
-    if (!cls)
-        cls = GetClass(UnicodeString(LayoutClassPrefix) + name);
-    if (!cls || (ABaseClass && !cls->InheritsFrom(ABaseClass)))
-        return false;
-    AClass = cls;
-    return true;
+    return FoundClass(ClassNamed(ANode->Attributes()->GetValue("class")), ABaseClass, AClass);
 }
 
 UnicodeString SchemaGetClassName(TObject* AObject)

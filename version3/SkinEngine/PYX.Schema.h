@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/classes/Component.h"
@@ -74,6 +75,8 @@ public:
     // design desktop of each name not found. Empties the queue.
     void FixupReferences(const TPYXSchemaComponentFinder& AFinder);
     bool IsPropertyExcluded(const TPropInfo* AProperty) const;
+    // SchemaFindClass, each class name looked up once while the schema lives.
+    bool FindClass(TNUXXMLNode* ANode, TClass ABaseClass, TClass& AClass);
 
 private:
     struct TReference {
@@ -91,6 +94,7 @@ private:
     TPYXSkinResources* FResources;
     std::vector<TReference> FReferences;
     std::map<TObject*, Integer> FUnnamed;
+    std::map<std::string, TClass, std::less<>> FClasses; // by the ASCII name; nil: none
 };
 
 // A property object that the schema stores as a node of its own.

@@ -175,6 +175,51 @@ TEST(V3NUXXMLTest, EncodingOfTheText)
     DefaultCodePage = 0;
 }
 
+TEST(V3NUXXMLTest, AValueIsItsOwnBytesOnlyWhereItsPageReadsThemSo)
+{
+    struct TCase {
+        const char* Encoding; // nil: no declaration, the library's page
+        Cardinal LibraryPage;
+        const char* Value;
+        UnicodeString Text;
+        bool OwnBytes;
+    };
+    const TCase cases[] = {
+        {nullptr, 0, "Button", u"Button", true},
+        {"utf-8", 0, "1,-2,3", u"1,-2,3", true},
+        {"windows-1251", 0, "a\\b", u"a\\b", true},
+        {"Windows-x", 0, "z", u"z", true},
+        {"utf-8", 0, "a&amp;b", u"a&b", false},
+        {"utf-8", 0, "caf\xC3\xA9", u"caf\u00E9", false},
+        {"windows-932", 0, "a\\b", AnsiToWideString("a\\b", 932), false},
+        {nullptr, 932, "a\\b", AnsiToWideString("a\\b", 932), false},
+        {"windows-4", 0, "z", AnsiToWideString("z", 4), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Encoding ? c.Encoding : "none") + " " + c.Value);
+        DefaultCodePage = c.LibraryPage;
+        TNUXXMLDocument doc;
+        LoadXML(doc, (c.Encoding ? std::string("<?xml version=\"1.0\" encoding=\"") + c.Encoding + "\"?>" : "") +
+                         "<a v=\"" + c.Value + "\"/>");
+        const TNUXXMLAttributes* attributes = doc.Nodes(0)->Attributes();
+        std::string_view bytes;
+        EXPECT_EQ(attributes->GetAsciiValue("V", bytes), c.OwnBytes);
+        if (c.OwnBytes) {
+            EXPECT_EQ(bytes, c.Value);
+        }
+        EXPECT_EQ(attributes->GetValue("v"), c.Text);
+        EXPECT_FALSE(attributes->GetAsciiValue("w", bytes));
+    }
+    DefaultCodePage = 0;
+    // A value set in place of the read one is text only.
+    TNUXXMLDocument doc;
+    LoadXML(doc, "<a v=\"1\"/>");
+    doc.Nodes(0)->Attributes()->SetValue("v", u"2");
+    std::string_view bytes;
+    EXPECT_FALSE(doc.Nodes(0)->Attributes()->GetAsciiValue("v", bytes));
+    EXPECT_EQ(doc.Nodes(0)->Attributes()->GetValue("v"), u"2");
+}
+
 TEST(V3NUXXMLTest, NestingIsCapped)
 {
     std::string deep;

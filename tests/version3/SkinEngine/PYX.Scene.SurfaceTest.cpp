@@ -49,6 +49,38 @@ TEST(PYXPlaceInfoTest, ReadsEachAttributeAndCountsEveryWrite)
     }
 }
 
+TEST(PYXPlaceInfoTest, NumbersReadFromADocumentAsFromText)
+{
+    struct TCase {
+        const char* Stored;
+        TRect Want;
+    };
+    const TCase cases[] = {
+        {"1,2,3,4", {1, 2, 3, 4}},
+        {" 5,+6,0x10,$1F", {5, 6, 16, 31}},
+        {"-0,007,999999999,1234567890", {0, 7, 999999999, 1234567890}},
+        {"-2147483648,1,2", {-2147483647 - 1, 1, 2, 0}},
+        {"2147483648,x,,-", {0, 0, 0, 0}},
+        {"1&amp;2,3", {0, 3, 0, 0}},
+        {"1,2,3,4,5", {1, 2, 3, 4}},
+        {"", {0, 0, 0, 0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        TNUXXMLDocument document;
+        document.LoadFromString(std::string("<p margins=\"") + c.Stored + "\"/>");
+        TCountingPlaceInfo read;
+        read.Load(document.Nodes(0), nullptr);
+        EXPECT_EQ(read.Margins(), c.Want);
+
+        TOwned<TNUXXMLNode> node(New<TNUXXMLNode>(nullptr));
+        node->Attributes()->Add("margins", document.Nodes(0)->Attributes()->GetValue("margins"));
+        TCountingPlaceInfo set;
+        set.Load(node.get(), nullptr);
+        EXPECT_EQ(set.Margins(), c.Want);
+    }
+}
+
 TEST(PYXPlaceInfoTest, SavesZerosAndOnesAndReadsThemBack)
 {
     TCountingPlaceInfo info;

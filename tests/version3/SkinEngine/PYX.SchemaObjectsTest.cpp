@@ -1,6 +1,8 @@
 // Skin objects stored through their declared properties and read back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/classes/Component.h"
 #include "platform/vcl/Graphics.h"
 #include "tests/support/TestOwned.h"
@@ -338,9 +340,51 @@ TEST_F(PYXSchemaObjectsTest, PropertiesLoadInDeclarationOrderWhateverTheChildren
     SchemaAddProperty(properties, u"First", u"1");
     SchemaAddProperty(properties, u"Third", u"again");
     SchemaAddProperty(properties, u"Second", u"2");
+    // More children than the schema keeps room for at once.
+    for (int i = 0; i < 20; ++i)
+        SchemaAddProperty(properties, i % 2 ? u"first" : u"Unknown", u"late");
     TPYXSchemaTestOrdered ordered;
     Schema.LoadObject(&ordered, Root.get());
     EXPECT_EQ(ordered.Log, u"First=1;Second=2;Third=3;");
+}
+
+TEST_F(PYXSchemaObjectsTest, ValuesReadFromADocumentAsFromText)
+{
+    struct Case {
+        const char* Property;
+        const char* Stored;
+        const char16_t* Expected;
+    };
+    const Case cases[] = {
+        {"Count", "42", u"42"},
+        {"count", "-7", u"-7"},
+        {"COUNT", " 5", u"5"},
+        {"Count", "+3", u"3"},
+        {"Count", "0x1F", u"31"},
+        {"Count", "12abc", u"0"},
+        {"Count", "1&amp;2", u"0"},
+        {"Big", "123456789012345678", u"123456789012345678"},
+        {"Big", "-1234567890123456789", u"-1234567890123456789"},
+        {"Big", "99999999999999999999", u"0"},
+        {"Align", "staRight", u"staRight"},
+        {"Extent", "7,8", u"7,8"},
+        {"Caption", "a&amp;b", u"a&b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Property) + " = " + c.Stored);
+        TNUXXMLDocument document;
+        document.LoadFromString(std::string("<c><properties><property name=\"") + c.Property + "\" value=\"" +
+                                c.Stored + "\"/></properties></c>");
+        TPYXSchemaTestControl read;
+        Schema.LoadObject(&read, document.Nodes(0));
+        const TPropInfo* property = Prop(&read, UnicodeString(c.Property, c.Property + std::strlen(c.Property)));
+        EXPECT_EQ(TRTTIHelper::GetPropValue(&read, property), c.Expected);
+
+        TPYXSchemaTestControl set;
+        const UnicodeString text = document.Nodes(0)->Nodes(0)->Nodes(0)->Attributes()->GetValue("value");
+        TRTTIHelper::SetPropValue(&set, property, text);
+        EXPECT_EQ(TRTTIHelper::GetPropValue(&set, property), c.Expected);
+    }
 }
 
 TEST_F(PYXSchemaObjectsTest, ExcludedPropertiesAreNeitherWrittenNorRead)
@@ -433,12 +477,21 @@ TEST(PYXSchemaClassesTest, ClassesAreFoundByTheirShortNames)
         {u"Unknown", nullptr, nullptr},
         {u"", nullptr, nullptr},
     };
+    // A schema looks each name up once, whatever base the next asks for.
+    TPYXSchema schema;
     for (const Case& c : cases) {
         SCOPED_TRACE(StringToUtf8(c.Stored));
         node->Attributes()->SetValue("class", UnicodeString(c.Stored));
         TClass found = nullptr;
         EXPECT_EQ(SchemaFindClass(node.get(), c.Base, found), c.Expected != nullptr);
         EXPECT_EQ(found, c.Expected);
+        TNUXXMLDocument document;
+        document.LoadFromString("<control class=\"" + StringToUtf8(c.Stored) + "\"/>");
+        for (int time = 0; time < 2; ++time) {
+            found = nullptr;
+            EXPECT_EQ(schema.FindClass(document.Nodes(0), c.Base, found), c.Expected != nullptr);
+            EXPECT_EQ(found, c.Expected);
+        }
     }
     TPYXLayoutSchemaTestItem item;
     EXPECT_EQ(SchemaGetClassName(&item), u"LayoutSchemaTestItem");
