@@ -7,16 +7,42 @@
 // its arena alive; so the bytes a reader copies into the arena stay valid for
 // every object carved beside them.
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <string_view>
 
 namespace detail {
 class TArena;
-}
+
+// The running reader's arena and the free room of its newest block, kept on
+// the thread while the arena is current so that most pieces take no call.
+struct TArenaCursor {
+    TArena* Arena = nullptr;
+    char* Next = nullptr;
+    char* End = nullptr;
+    int64_t Made = 0; // pieces carved through the cursor, not yet counted
+};
+extern thread_local constinit TArenaCursor ArenaCursor;
+
+// A new block or the heap, when the cursor has no room.
+void* ArenaAllocateElsewhere(size_t size);
+} // namespace detail
 
 // `size` bytes at an 8-byte boundary, from the running reader's arena or the
 // heap; ArenaRelease gives them back.
-void* ArenaAllocate(size_t size);
+inline void* ArenaAllocate(size_t size)
+{
+    // Each piece starts with the arena it came from (nil: the heap).
+    detail::TArenaCursor& cursor = detail::ArenaCursor;
+    const size_t bytes = (size + sizeof(void*) + 7) & ~size_t(7);
+    if (bytes > size_t(cursor.End - cursor.Next))
+        return detail::ArenaAllocateElsewhere(size);
+    auto** piece = reinterpret_cast<detail::TArena**>(cursor.Next);
+    cursor.Next += bytes;
+    *piece = cursor.Arena;
+    ++cursor.Made;
+    return piece + 1;
+}
 void ArenaRelease(void* p) noexcept;
 
 // A copy of `bytes` that lives as long as anything carved from the running
