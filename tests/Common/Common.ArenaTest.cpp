@@ -20,17 +20,27 @@ TEST(CommonArenaTest, PiecesOutliveTheirReadAndAreFreedOnAnyThread)
             pieces.push_back(static_cast<char*>(ArenaAllocate(40)));
             std::fill_n(pieces.back(), 40, char(i));
         }
+        detail::TArena* const outer = ArenaReading();
+        char* inner = nullptr;
         {
-            TArenaScope inner;
-            char* own = static_cast<char*>(ArenaAllocate(16));
+            TArenaScope innerRead;
+            inner = static_cast<char*>(ArenaAllocate(16));
+            std::fill_n(inner, 16, 'i');
             // An outer piece freed while the inner read runs counts against
             // the outer read, which must not go before its scope ends.
             ArenaRelease(pieces.back());
             pieces.pop_back();
-            ArenaRelease(own);
         }
+        // The outer read carries on in its own arena: the inner one goes with
+        // its last piece, and the sanitizer build sees a piece read after.
+        ArenaRelease(inner);
+        EXPECT_EQ(ArenaReading(), outer);
+        for (int i = 0; i < 20000; ++i)
+            pieces.push_back(static_cast<char*>(ArenaAllocate(40)));
+        std::fill_n(pieces.back(), 40, 'o');
         EXPECT_EQ(pieces.front()[39], char(0));
     }
+    EXPECT_EQ(pieces.back()[0], 'o');
     EXPECT_EQ(kept, std::string(100000, 'k'));
     EXPECT_EQ(pieces[12345][0], char(12345));
     std::thread([&] {
