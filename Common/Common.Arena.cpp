@@ -136,10 +136,8 @@ void* detail::ArenaAllocateElsewhere(size_t size)
     return piece + 1;
 }
 
-void ArenaRelease(void* p) noexcept
+void detail::ArenaReleaseElsewhere(void* p) noexcept
 {
-    if (!p)
-        return;
     detail::TArena* arena = ArenaOf(p);
     if (!arena)
         std::free(&ArenaOf(p));

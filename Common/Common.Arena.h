@@ -26,6 +26,8 @@ extern thread_local constinit TArenaCursor ArenaCursor;
 
 // A new block or the heap, when the cursor has no room.
 void* ArenaAllocateElsewhere(size_t size);
+// A piece that is not the current arena's.
+void ArenaReleaseElsewhere(void* p) noexcept;
 } // namespace detail
 
 // `size` bytes at an 8-byte boundary, from the running reader's arena or the
@@ -43,7 +45,17 @@ inline void* ArenaAllocate(size_t size)
     ++cursor.Made;
     return piece + 1;
 }
-void ArenaRelease(void* p) noexcept;
+inline void ArenaRelease(void* p) noexcept
+{
+    if (!p)
+        return;
+    detail::TArenaCursor& cursor = detail::ArenaCursor;
+    // A piece of the arena being filled is counted when the read ends.
+    if (cursor.Arena && static_cast<detail::TArena**>(p)[-1] == cursor.Arena)
+        --cursor.Made;
+    else
+        detail::ArenaReleaseElsewhere(p);
+}
 
 // A copy of `bytes` that lives as long as anything carved from the running
 // reader's arena; the bytes themselves when no reader runs.
