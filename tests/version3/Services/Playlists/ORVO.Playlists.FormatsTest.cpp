@@ -34,7 +34,7 @@ public:
         Infos.emplace_back(AFileInfo);
         UnicodeString text = AFileName;
         if (AFileInfo)
-            text += u" [" + AFileInfo->GetData()->Title() + u"]";
+            text.append(u" [").append(AFileInfo->GetData()->Title()).append(u"]");
         Reports.push_back(text + u" " + IntToStr(APlaybackIndex));
     }
     void OnCustomData(Integer AIndex, const UnicodeString& AValue) override { CustomData[AIndex] = AValue; }
