@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
-#include <new>
-#include <stdexcept>
 #include <emmintrin.h>
 #include <utility>
 
@@ -120,162 +117,6 @@ private:
 
 // --- TKUBCustomFileInfo -------------------------------------------------
 
-namespace {
-
-// A fresh record's first block, made when it first writes a text: a
-// playlist entry's texts fit, and most tags' few.
-constexpr Integer FirstSlots = 8;
-constexpr size_t FirstUnits = 80;
-
-} // namespace
-
-TKUBCustomFileInfo::TFieldTexts* TKUBCustomFileInfo::TFieldTexts::Make(Integer ASlots, size_t AUnits)
-{
-    static_assert(alignof(TFieldTexts) >= alignof(TText) && sizeof(TFieldTexts) % alignof(TText) == 0);
-    const Integer slots = std::min(ASlots, KUBFileInfoFieldCount);
-    const size_t units = std::min<size_t>(AUnits, std::numeric_limits<std::uint16_t>::max());
-    void* const room = ::operator new(sizeof(TFieldTexts) + size_t(slots) * sizeof(TText) + units * sizeof(char16_t));
-    return new (room) TFieldTexts(Byte(slots), std::uint16_t(units)); // the slots' and units' room is not zeroed
-}
-
-void TKUBCustomFileInfo::TFieldTexts::Free(TFieldTexts* ABlock) noexcept
-{
-    ABlock->~TFieldTexts();
-    ::operator delete(ABlock);
-}
-
-// Only the texts that hold something are copied, in field order, each in
-// the block's own units while they last and in a room of its own after.
-TKUBCustomFileInfo::TFieldTexts* TKUBCustomFileInfo::TFieldTexts::Copy(const TFieldTexts& ASource, Integer ASlots,
-                                                                        size_t AUnits)
-{
-    constexpr size_t MostOwnUnits = std::numeric_limits<std::uint16_t>::max();
-    std::array<Byte, KUBFileInfoFieldCount> fields;
-    Integer texts = 0;
-    size_t units = 0;
-    for (Integer i = 0; ASource.FUsed != 0 && i < KUBFileInfoFieldCount; ++i)
-        if (const size_t size = ASource[i].size()) {
-            fields[texts++] = Byte(i);
-            if (size <= MostOwnUnits - units)
-                units += size;
-        }
-    TFieldTexts* const block = Make(std::max(ASlots, texts), std::max(AUnits, units));
-    try {
-        for (Integer k = 0; k < texts; ++k) {
-            const std::u16string_view text = ASource[fields[k]];
-            size_t room = 0;
-            char16_t* const place = block->Place(text.size(), room);
-            std::char_traits<char16_t>::copy(place, text.data(), text.size());
-            block->OwnText()[k] = {place, std::uint32_t(text.size()), std::uint32_t(room)};
-            block->FSlotOf[fields[k]] = Byte(k + 1);
-        }
-        block->FUsed = Byte(texts);
-    } catch (...) {
-        Free(block);
-        throw;
-    }
-    return block;
-}
-
-TKUBCustomFileInfo::TFieldTexts* TKUBCustomFileInfo::TFieldTexts::Empty()
-{
-    // Never freed: records may still be made while statics are destroyed.
-    static TFieldTexts* const empty = [] {
-        TFieldTexts* const block = Make(0, 0);
-        block->FRefs.store(0, std::memory_order_relaxed);
-        return block;
-    }();
-    return empty;
-}
-
-void TKUBCustomFileInfo::TFieldTexts::FreeRooms() noexcept
-{
-    while (TRoom* room = FRooms) {
-        FRooms = room->Next;
-        ::operator delete(room);
-    }
-}
-
-void TKUBCustomFileInfo::TFieldTexts::Clear()
-{
-    FreeRooms();
-    FSlotOf.fill(0);
-    FUsed = 0;
-    FUnitsUsed = 0;
-}
-
-char16_t* TKUBCustomFileInfo::TFieldTexts::Place(size_t ASize, size_t& ARoom)
-{
-    if (ASize <= size_t(FOwnUnits - FUnitsUsed) && ARoom <= size_t(FOwnUnits - FUnitsUsed)) {
-        char16_t* const place = OwnUnits() + FUnitsUsed;
-        ARoom = std::max(ASize, ARoom);
-        FUnitsUsed = std::uint16_t(FUnitsUsed + ARoom);
-        return place;
-    }
-    constexpr size_t MostUnits = std::numeric_limits<std::uint32_t>::max();
-    if (ASize > MostUnits)
-        throw std::length_error("field text too long");
-    ARoom = std::min(std::max(ASize, ARoom), MostUnits);
-    auto* const room = static_cast<TRoom*>(::operator new(sizeof(TRoom) + ARoom * sizeof(char16_t)));
-    room->Next = FRooms;
-    FRooms = room;
-    return room->Units();
-}
-
-void TKUBCustomFileInfo::TFieldTexts::Store(Integer AIndex, std::u16string_view AValue)
-{
-    using Traits = std::char_traits<char16_t>;
-    const Byte slot = FSlotOf[AIndex];
-    if (slot == 0 && AValue.empty())
-        return; // reads as empty already
-    if (slot != 0) {
-        TText& text = Text(slot - 1);
-        if (AValue.size() <= text.Room) {
-            Traits::move(text.Data, AValue.data(), AValue.size()); // the value may be this very text
-            text.Size = std::uint32_t(AValue.size());
-            return;
-        }
-        // A text that grows gets twice its room, so one grown again and
-        // again leaves behind no more than it holds.
-        size_t room = size_t(text.Room) * 2;
-        char16_t* const place = Place(AValue.size(), room);
-        Traits::copy(place, AValue.data(), AValue.size()); // a value read from this block stays where it is
-        text = {place, std::uint32_t(AValue.size()), std::uint32_t(room)};
-        return;
-    }
-    if (FUsed == FOwnSlots && !FMoreSlots)
-        FMoreSlots.reset(new TText[KUBFileInfoFieldCount - FOwnSlots]); // not value-initialized: not zeroed first
-    size_t room = 0;
-    char16_t* const place = Place(AValue.size(), room);
-    Traits::copy(place, AValue.data(), AValue.size());
-    Text(FUsed) = {place, std::uint32_t(AValue.size()), std::uint32_t(room)};
-    FSlotOf[AIndex] = ++FUsed;
-}
-
-bool TKUBCustomFileInfo::TFieldTexts::operator==(const TFieldTexts& AOther) const
-{
-    for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
-        if ((*this)[i] != AOther[i])
-            return false;
-    return true;
-}
-
-TKUBCustomFileInfo::TKUBCustomFileInfo() : FData(EmptyFieldTexts()) {}
-
-const TKUBCustomFileInfo::TFieldTextsRef& TKUBCustomFileInfo::EmptyFieldTexts()
-{
-    static const auto* empty = new TFieldTextsRef(TFieldTexts::Empty());
-    return *empty;
-}
-
-// The empty block has no count, so it is never taken as a record's own and
-// never written; its copy, a fresh record's first, copies no text.
-TKUBCustomFileInfo::TFieldTexts& TKUBCustomFileInfo::UnsharedData()
-{
-    FData = TFieldTextsRef(TFieldTexts::Copy(*FData, FirstSlots, FirstUnits));
-    return *FData;
-}
-
 void TKUBCustomFileInfo::Assign(const TKUBCustomFileInfo* ASource)
 {
     if (!ASource) {
@@ -295,8 +136,7 @@ void TKUBCustomFileInfo::Assign(const TKUBCustomFileInfo* ASource)
 
 void TKUBCustomFileInfo::ReserveFieldTexts(Integer ATexts, size_t AUnits)
 {
-    if (FData == EmptyFieldTexts() && ATexts > 0)
-        FData = TFieldTextsRef(TFieldTexts::Make(ATexts, AUnits));
+    FData.Reserve(ATexts, AUnits);
 }
 
 void TKUBCustomFileInfo::BeginUpdate()
@@ -348,10 +188,7 @@ void TKUBCustomFileInfo::ClearData()
 {
     FRating = 0;
     SetBPM(0);
-    if (!FData->OwnedByOne())
-        FData = EmptyFieldTexts();
-    else
-        FData->Clear();
+    FData.Clear();
 }
 
 void TKUBCustomFileInfo::Generalize(const TKUBCustomFileInfo* ASource)
@@ -373,18 +210,18 @@ void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue
     if (FData->Reads(AIndex, AValue))
         return;
     if (FAssigning) {
-        WritableData().Store(AIndex, AValue);
+        FData.Writable().Store(AIndex, AValue);
     } else {
         // A text that needs changing is checked in a string kept for the
         // thread (DoValidateFieldText sets no texts), so it costs no
         // allocation; a long one's room is not kept.
         thread_local UnicodeString checked;
         if (DoValidateFieldText(AIndex, AValue, checked)) {
-            WritableData().Store(AIndex, checked);
+            FData.Writable().Store(AIndex, checked);
             if (checked.capacity() > 4096)
                 UnicodeString().swap(checked);
         } else
-            WritableData().Store(AIndex, AValue);
+            FData.Writable().Store(AIndex, AValue);
     }
     Changed();
 }
@@ -529,7 +366,7 @@ void TKUBCustomFileInfo::DoGeneralize(const TKUBCustomFileInfo* ASource)
 {
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
         if (!SameText((*FData)[i], (*ASource->FData)[i]))
-            WritableData().Store(i, {});
+            FData.Writable().Store(i, {});
     if (FBPM != ASource->FBPM)
         SetBPM(0);
     if (FRating != ASource->FRating)
@@ -546,12 +383,12 @@ void TKUBCustomFileInfo::DoMerge(const TKUBCustomFileInfo* ASource, bool ACheckE
             continue;
         if (onlyEmpty) {
             if (D.empty())
-                WritableData().Store(i, S);
+                FData.Writable().Store(i, S);
             continue;
         }
         const bool uD = HasNonAnsiChars(D), uS = HasNonAnsiChars(S);
         if ((uS && !uD) || (uS == uD && D.size() < S.size()))
-            WritableData().Store(i, S);
+            FData.Writable().Store(i, S);
     }
     if (FBPM == 0)
         SetBPM(ASource->FBPM);

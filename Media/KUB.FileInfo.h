@@ -4,7 +4,6 @@
 // chapters, the keeper that passes it through an interface, the n/m coder of
 // track and disk numbers and a few title utilities.
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Common/Common.FieldTexts.h"
 #include "Common/Common.TrackNumbers.h"
 #include "Media/KUB.AudioTypes.h"
 #include "NUX/Graphics/KUB.Images.h"
@@ -25,11 +25,12 @@ enum TKUBFileInfoField : Integer {
     fiTrackGain, fiTrackPeak, fiMood, fiISRC, fiCatalog, fiLyricist, fiConductor
 };
 inline constexpr Integer KUBFileInfoFieldCount = 25;
+static_assert(KUBFileInfoFieldCount <= KUBFieldTextsMostFields);
 
 class TKUBCustomFileInfo : public TObject {
     DECLARE_CLASS(TKUBCustomFileInfo, TObject)
 public:
-    TKUBCustomFileInfo();
+    TKUBCustomFileInfo() = default;
 
     // A nil source clears instead.
     void Assign(const TKUBCustomFileInfo* ASource);
@@ -112,139 +113,12 @@ protected:
     void StoreFileName(UnicodeString&& AValue);
 
 private:
-    // The field texts, in one piece: a record uses a few of the 25, so a
-    // field takes the next free slot when it is first written and the others
-    // read as empty, and the block has room, after its slots, for the
-    // characters of the texts it was made for; a text that does not fit gets
-    // a room of its own. A text never moves: one written over it that does
-    // not fit in its place goes to a new one, and places are freed only with
-    // the block (or by Clear), so a read of a field stays valid while the
-    // block lives. Records share a block by its count.
-    class TFieldTexts {
-    public:
-        TFieldTexts(const TFieldTexts&) = delete;
-        TFieldTexts& operator=(const TFieldTexts&) = delete;
-        // An empty block with its own room for ASlots texts of AUnits units
-        // in all, which the caller holds the one reference to.
-        static TFieldTexts* Make(Integer ASlots, std::size_t AUnits);
-        // The source's texts in a block of their own with room for them and
-        // for at least ASlots texts and AUnits units.
-        static TFieldTexts* Copy(const TFieldTexts& ASource, Integer ASlots, std::size_t AUnits);
-        // The block no record writes, held without a count.
-        static TFieldTexts* Empty();
-
-        // Inline everywhere: every read of a field and every write's check.
-        [[gnu::always_inline]] std::u16string_view operator[](Integer AIndex) const
-        {
-            const Byte slot = FSlotOf[AIndex];
-            return slot != 0 ? Text(slot - 1).View() : std::u16string_view();
-        }
-        bool Reads(Integer AIndex, std::u16string_view AValue) const { return (*this)[AIndex] == AValue; }
-        // The field's text set to the value, which may be a read of this block.
-        void Store(Integer AIndex, std::u16string_view AValue);
-        // Every text and room freed; all read as empty.
-        void Clear();
-        bool operator==(const TFieldTexts& AOther) const;
-
-        // The empty block has no count: it is never taken as a record's own,
-        // and records made on many threads at once do not all write it.
-        void Acquire() noexcept
-        {
-            if (FRefs.load(std::memory_order_relaxed) != 0)
-                FRefs.fetch_add(1, std::memory_order_relaxed);
-        }
-        void Release() noexcept
-        {
-            if (FRefs.load(std::memory_order_relaxed) != 0 && FRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                Free(this);
-        }
-        bool OwnedByOne() const noexcept { return FRefs.load(std::memory_order_relaxed) == 1; }
-        bool HoldsTexts() const noexcept { return FUsed != 0; }
-
-    private:
-        struct TText {
-            char16_t* Data;
-            std::uint32_t Size;
-            std::uint32_t Room; // the units its place holds
-            std::u16string_view View() const { return {Data, Size}; }
-        };
-        // A text's own room, in a list freed with the block.
-        struct TRoom {
-            TRoom* Next;
-            char16_t* Units() { return reinterpret_cast<char16_t*>(this + 1); }
-        };
-
-        TFieldTexts(Byte AOwnSlots, std::uint16_t AOwnUnits) : FOwnUnits(AOwnUnits), FOwnSlots(AOwnSlots) {}
-        ~TFieldTexts() { FreeRooms(); }
-        static void Free(TFieldTexts* ABlock) noexcept;
-
-        // The slots and then the units lie after the block's fields.
-        [[gnu::always_inline]] const TText* OwnText() const { return reinterpret_cast<const TText*>(this + 1); }
-        TText* OwnText() { return reinterpret_cast<TText*>(this + 1); }
-        char16_t* OwnUnits() { return reinterpret_cast<char16_t*>(OwnText() + FOwnSlots); }
-        [[gnu::always_inline]] const TText& Text(Integer ASlot) const
-        {
-            return ASlot < FOwnSlots ? OwnText()[ASlot] : FMoreSlots[ASlot - FOwnSlots];
-        }
-        TText& Text(Integer ASlot) { return const_cast<TText&>(std::as_const(*this).Text(ASlot)); }
-        // A place for the units, at least ARoom of them; ARoom becomes what it holds.
-        char16_t* Place(std::size_t ASize, std::size_t& ARoom);
-        void FreeRooms() noexcept;
-
-        std::atomic<std::uint32_t> FRefs{1};
-        std::uint16_t FUnitsUsed = 0; // of the own units
-        const std::uint16_t FOwnUnits;
-        // Each field's slot plus one; 0 while the field was never written.
-        std::array<Byte, KUBFileInfoFieldCount> FSlotOf{};
-        Byte FUsed = 0; // slots holding a text
-        const Byte FOwnSlots;
-        std::unique_ptr<TText[]> FMoreSlots; // the slots past the own ones, made when first needed
-        TRoom* FRooms = nullptr;
-    };
-    // A counted reference to a block of field texts.
-    class TFieldTextsRef {
-    public:
-        explicit TFieldTextsRef(TFieldTexts* ABlock) noexcept : FBlock(ABlock) {} // takes over its reference
-        TFieldTextsRef(const TFieldTextsRef& ASource) noexcept : FBlock(ASource.FBlock) { FBlock->Acquire(); }
-        TFieldTextsRef& operator=(const TFieldTextsRef& ASource) noexcept
-        {
-            ASource.FBlock->Acquire();
-            FBlock->Release();
-            FBlock = ASource.FBlock;
-            return *this;
-        }
-        TFieldTextsRef& operator=(TFieldTextsRef&& ASource) noexcept
-        {
-            std::swap(FBlock, ASource.FBlock);
-            return *this;
-        }
-        ~TFieldTextsRef() { FBlock->Release(); }
-        TFieldTexts& operator*() const noexcept { return *FBlock; }
-        TFieldTexts* operator->() const noexcept { return FBlock; }
-        bool operator==(const TFieldTextsRef& AOther) const noexcept { return FBlock == AOther.FBlock; }
-
-    private:
-        TFieldTexts* FBlock;
-    };
-    // Records share one block of field texts until one of them changes a
-    // text, so a copy (a cache hit, a playlist entry) allocates nothing.
-    static const TFieldTextsRef& EmptyFieldTexts();
-    // Inline, as a record that owns its block (most writes) only checks.
-    TFieldTexts& WritableData()
-    {
-        if (FData->OwnedByOne()) { // the last other owner's reads happen before this record's writes
-            std::atomic_thread_fence(std::memory_order_acquire);
-            return *FData;
-        }
-        return UnsharedData();
-    }
-    TFieldTexts& UnsharedData();
     void ReadFileDates();
     // The field "number/total" of the two parts.
     void SetNumbers(Integer AIndex, std::u16string_view ANumber, std::u16string_view ATotal);
 
     SmallInt FBPM = 0;
-    TFieldTextsRef FData;
+    TKUBFieldTextsRef FData;
     std::array<TDateTime, 2> FFileDate{-1.0, 0};
     Int64 FFileSize = 0;
     Integer FRating = 0;

@@ -45,7 +45,7 @@ TRecords MakeRecords()
 // The same texts without the language.
 void HandWritten(TKUBCustomFileInfo& r, UnicodeString (&out)[3])
 {
-    out[0] = r.Artist().empty() ? r.Title() : r.Artist() + u" - " + r.Title();
+    out[0] = r.Artist().empty() ? UnicodeString(r.Title()) : (UnicodeString(r.Artist()) + u" - ").append(r.Title());
     out[1] = WideExtractFileExtUpperNoDot(r.FileName()) + u" :: " + IntToStr(r.StreamInfo.SampleRate / 1000) +
              u" kHz, " + IntToStr(r.StreamInfo.BitRate) + u" kbps, " + FormatFileSize(r.FileSize(), true);
     out[2] = WideExtractFileDir(r.FileName());

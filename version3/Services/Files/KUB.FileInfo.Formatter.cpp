@@ -188,7 +188,7 @@ const UnicodeString& TKUBFileInfoFormatter::GetFileName()
     return FFileInfo ? FFileInfo->FileName() : none;
 }
 
-UnicodeString TKUBFileInfoFormatter::GetTitle() { return FFileInfo ? FFileInfo->Title() : UnicodeString(); }
+UnicodeString TKUBFileInfoFormatter::GetTitle() { return FFileInfo ? UnicodeString(FFileInfo->Title()) : UnicodeString(); }
 
 void TKUBFileInfoFormatter::AppendTitle(UnicodeString& AText)
 {

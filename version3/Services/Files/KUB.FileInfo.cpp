@@ -15,7 +15,7 @@ constexpr const char16_t* FieldNames[KUBFileInfoFieldCount] = {
 
 IMPLEMENT_CLASS(TKUBCustomFileInfo, [](TClassBuilder<TKUBCustomFileInfo>& c) {
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
-        c.Property(FieldNames[i], &TKUBCustomFileInfo::GetFieldText, &TKUBCustomFileInfo::SetFieldTextValue).Index(i);
+        c.Property(FieldNames[i], &TKUBCustomFileInfo::FieldTextValue, &TKUBCustomFileInfo::SetFieldTextValue).Index(i);
     c.Property(u"TrackNumber", &TKUBCustomFileInfo::TrackNumber, &TKUBCustomFileInfo::SetTrackNumber);
     c.Property(u"TrackTotal", &TKUBCustomFileInfo::TrackTotal, &TKUBCustomFileInfo::SetTrackTotal);
     c.Property(u"DiskNumber", &TKUBCustomFileInfo::DiskNumber, &TKUBCustomFileInfo::SetDiskNumber);
@@ -132,8 +132,8 @@ bool TKUBCustomFileInfo::IsEmpty() const
         return false;
     if (FBPM != 0)
         return false;
-    for (const UnicodeString& text : FData)
-        if (!text.empty())
+    for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
+        if (!(*FData)[i].empty())
             return false;
     return true;
 }
@@ -153,34 +153,34 @@ void TKUBCustomFileInfo::ClearData()
     SetTrackGain(0);
     SetTrackPeak(0);
     SetBPM(0);
-    for (UnicodeString& text : FData)
-        text.clear();
+    FData.Clear();
 }
 
 void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue)
 {
-    UnicodeString& text = FData[size_t(AIndex)];
-    if (text == AValue)
+    if (FData->Reads(AIndex, AValue))
         return;
-    if (FAssigning)
-        text.assign(AValue);
+    const std::u16string_view kept =
+        FAssigning ? AValue : AValue.substr(0, FieldTextLength(AValue, KUBFileInfoFieldLimit(AIndex)));
+    constexpr std::u16string_view Blanked(u"\0\t", 2);
+    if (FAssigning || kept.find_first_of(Blanked) == kept.npos)
+        FData.Writable().Store(AIndex, kept);
     else {
-        // assign copes with a value that is a read of the text itself.
-        text.assign(AValue.substr(0, FieldTextLength(AValue, KUBFileInfoFieldLimit(AIndex))));
+        UnicodeString text(kept);
         for (char16_t& c : text)
             if (c == 0 || c == u'\t')
                 c = u' ';
+        FData.Writable().Store(AIndex, text);
     }
     Changed();
 }
 
 namespace {
 
-UnicodeString PartOf(const UnicodeString& AText, bool ATotal)
+UnicodeString PartOf(std::u16string_view AText, bool ATotal)
 {
-    UnicodeString number, total;
-    TKUBFileInfoTrackNumbersHelper::Decode(AText, number, total);
-    return ATotal ? total : number;
+    using TNumbers = TKUBFileInfoTrackNumbersHelper;
+    return UnicodeString(ATotal ? TNumbers::TotalOf(AText) : TNumbers::NumberOf(AText));
 }
 
 } // namespace
@@ -226,8 +226,12 @@ void TKUBCustomFileInfo::SetFileName(UnicodeString AValue)
 void TKUBCustomFileInfo::DoAssign(const TKUBCustomFileInfo* ASource)
 {
     SetFileName(ASource->FFileName);
-    for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
-        SetFieldText(i, ASource->GetFieldText(i));
+    // Records share their texts until one of them writes one.
+    if (FData != ASource->FData) {
+        if (*FData != *ASource->FData)
+            Changed();
+        FData = ASource->FData;
+    }
     SetFileSize(ASource->FFileSize);
     SetTrackGain(ASource->FTrackGain);
     SetTrackPeak(ASource->FTrackPeak);
@@ -243,8 +247,8 @@ void TKUBCustomFileInfo::DoAssign(const TKUBCustomFileInfo* ASource)
 void TKUBCustomFileInfo::DoGeneralize(const TKUBCustomFileInfo* ASource)
 {
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
-        if (!WideSameText(FData[size_t(i)], ASource->GetFieldText(i)))
-            FData[size_t(i)].clear();
+        if (!WideSameText((*FData)[i], ASource->GetFieldText(i)))
+            FData.Writable().Store(i, {});
     if (!SameValue(FAlbumGain, ASource->FAlbumGain))
         SetAlbumGain(0);
     if (!SameValue(FAlbumPeak, ASource->FAlbumPeak))
@@ -261,8 +265,8 @@ void TKUBCustomFileInfo::DoMerge(const TKUBCustomFileInfo* ASource, bool ACheckE
 {
     const bool sourceMayBeWide = ASource->GetTextEncoding() != teAnsi;
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i) {
-        const UnicodeString& own = FData[size_t(i)];
-        const UnicodeString& value = ASource->GetFieldText(i);
+        const std::u16string_view own = (*FData)[i];
+        const std::u16string_view value = ASource->GetFieldText(i);
         if (value.empty())
             continue;
         bool take = own.empty();

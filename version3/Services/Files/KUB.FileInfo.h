@@ -4,11 +4,11 @@
 // replay-gain values, BPM, rating, file name and size, stream parameters,
 // album art and free-form fields; the three ways of combining two records
 // (assign, generalise, merge) and their change notification.
-#include <array>
 #include <functional>
 #include <memory>
 #include <string_view>
 
+#include "Common/Common.FieldTexts.h"
 #include "Common/Common.TrackNumbers.h"
 #include "platform/rtl/Event.h"
 #include "version3/NUX/NUX.Classes.h"
@@ -24,6 +24,7 @@ enum TKUBFileInfoField : Integer {
     fiCueSheet, fiLink, fiLyrics, fiTitle, fiTrack, fiDisk, fiPublisher
 };
 inline constexpr Integer KUBFileInfoFieldCount = 16;
+static_assert(KUBFileInfoFieldCount <= KUBFieldTextsMostFields);
 
 // Comment, CueSheet and Lyrics hold 65535 characters, the others 256.
 Integer KUBFileInfoFieldLimit(Integer AIndex);
@@ -49,13 +50,15 @@ public:
     virtual void Clear();
     virtual void ClearData();
 
-    const UnicodeString& GetFieldText(Integer AIndex) const { return FData[size_t(AIndex)]; }
+    // A read stays valid until the record lets go of its texts: Assign,
+    // Clear, its end, or its first write while it shares them with a copy.
+    std::u16string_view GetFieldText(Integer AIndex) const { return (*FData)[AIndex]; }
     // Outside Assign cut to the field's limit, NUL and TAB made blanks. The
-    // value is copied once, into the field's own text; it may be a read of it.
+    // value may be a read of the record's own texts.
     void SetFieldText(Integer AIndex, std::u16string_view AValue);
 
 #define KUB_FIELD(Name)                                                                                       \
-    const UnicodeString& Name() const { return FData[fi##Name]; }                                            \
+    std::u16string_view Name() const { return (*FData)[fi##Name]; }                                          \
     void Set##Name(std::u16string_view AValue) { SetFieldText(fi##Name, AValue); }
     KUB_FIELD(Album) KUB_FIELD(AlbumArtist) KUB_FIELD(Artist) KUB_FIELD(Comment) KUB_FIELD(Composer)
     KUB_FIELD(Copyright) KUB_FIELD(Date) KUB_FIELD(Encoder) KUB_FIELD(Genre) KUB_FIELD(CueSheet)
@@ -100,7 +103,8 @@ protected:
     void Changed();
 
 private:
-    // The published properties' setter, which takes the getter's type.
+    // The published properties' reader and setter, which take a text.
+    UnicodeString FieldTextValue(Integer AIndex) const { return UnicodeString(GetFieldText(AIndex)); }
     void SetFieldTextValue(Integer AIndex, const UnicodeString& AValue) { SetFieldText(AIndex, AValue); }
     template <class T>
     void SetValue(T& AField, T AValue)
@@ -114,7 +118,7 @@ private:
     Single FAlbumGain = 0;
     Single FAlbumPeak = 0;
     SmallInt FBPM = 0;
-    std::array<UnicodeString, KUBFileInfoFieldCount> FData;
+    TKUBFieldTextsRef FData;
     Int64 FFileSize = 0;
     bool FAssigning = false;
     bool FHasChanges = false;

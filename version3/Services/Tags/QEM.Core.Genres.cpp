@@ -11,7 +11,7 @@ UnicodeString GetGenreName(Integer AIndex)
     return name ? UnicodeString(name) : UnicodeString();
 }
 
-Integer FindGenre(const UnicodeString& AName)
+Integer FindGenre(std::u16string_view AName)
 {
     for (Integer i = 0; i < QEMGenreCount; ++i)
         if (WideSameText(AName, StandardGenreName(i, gsPublished)))

@@ -153,7 +153,7 @@ inline constexpr Integer QEMGenreCount = StandardGenreCount;
 // Empty outside 0..147.
 UnicodeString GetGenreName(Integer AIndex);
 // The first genre equal to the text ignoring case; -1 when none.
-Integer FindGenre(const UnicodeString& AName);
+Integer FindGenre(std::u16string_view AName);
 
 // 8-bit text in the library's ANSI code page, trimmed of characters below 33
 // and cut at its first control character other than TAB, LF and CR.

@@ -285,7 +285,7 @@ void TQEMTagM4A::Write(TMP4Atom* ARoot) const
     TQEMM4ABuildHelper items(ARoot);
     items.Delete(GnreID);
     for (const TTextItem& text : TextItems)
-        items.AddText(text.ID, GetFieldText(text.Field));
+        items.AddText(text.ID, UnicodeString(GetFieldText(text.Field)));
     items.AddPair(DiskID, DiskNumber(), DiskTotal());
     items.AddPair(TrknID, TrackNumber(), TrackTotal());
     items.Delete(TmpoID);

@@ -110,7 +110,7 @@ void TQEMTagsContainerMedia::TakeChanges(Integer AIndex)
     TQEMTag* inMedia = FInMedia[size_t(AIndex)].get();
     for (Integer f = 0; f < KUBFileInfoFieldCount; ++f)
         if (tag->GetFieldText(f) != inMedia->GetFieldText(f))
-            FMedia.SetText(AIndex, KUBFileInfoFieldName(f), tag->GetFieldText(f));
+            FMedia.SetText(AIndex, KUBFileInfoFieldName(f), UnicodeString(tag->GetFieldText(f)));
     for (Integer n = 0; n < MediaTagNumberCount; ++n) {
         const auto number = static_cast<TMediaTagNumber>(n);
         if (Number(tag, number) != Number(inMedia, number))

@@ -491,10 +491,10 @@ private:
     AnsiString ContentDescription(const TQEMTagWMA& ATag) const
     {
         const UnicodeString rating = ATag.Rating() > 0 ? IntToStr(ATag.Rating()) : UnicodeString();
-        const UnicodeString* texts[] = {&ATag.Title(), &ATag.Artist(), &ATag.Copyright(), &ATag.Comment(), &rating};
+        const std::u16string_view texts[] = {ATag.Title(), ATag.Artist(), ATag.Copyright(), ATag.Comment(), rating};
         AnsiString lengths, values;
-        for (const UnicodeString* text : texts) {
-            const AnsiString bytes = text->empty() ? AnsiString() : EncodeUTF16(*text);
+        for (const std::u16string_view text : texts) {
+            const AnsiString bytes = text.empty() ? AnsiString() : EncodeUTF16(text);
             if (bytes.size() > MaxDescriptorValue)
                 throw EInvalidOperation(u"A text is too long for the Content Description Object");
             AppendLE16(lengths, Cardinal(bytes.size()));
@@ -521,7 +521,7 @@ private:
             descriptors += AValue;
             ++count;
         };
-        auto text = [&](std::string_view AName, const UnicodeString& AValue) {
+        auto text = [&](std::string_view AName, std::u16string_view AValue) {
             if (!AValue.empty())
                 add(AName, dtString, EncodeUTF16(AValue));
         };
@@ -547,7 +547,7 @@ private:
         if (ATag.BPM() > 0)
             text("WM/BeatsPerMinute", IntToStr(ATag.BPM()));
         if (!ATag.Genre().empty())
-            text("WM/GenreID", u"(" + ATag.Genre() + u")");
+            text("WM/GenreID", u"(" + UnicodeString(ATag.Genre()) + u")");
         if (ATag.Rating() > 0)
             text("WM/SharedUserRating", IntToStr((ATag.Rating() - 1) * 25));
         text("WMFSDKVersion", FContainer->SDKVersion);

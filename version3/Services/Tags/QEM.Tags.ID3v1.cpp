@@ -64,7 +64,7 @@ UnicodeString LyricsText(std::string_view ABytes)
     return StringReplace(text, u"\r\n\n", u"\r\n", {rfReplaceAll});
 }
 
-void PutField(AnsiString& ABlock, size_t AOffset, size_t ALength, const UnicodeString& AText)
+void PutField(AnsiString& ABlock, size_t AOffset, size_t ALength, std::u16string_view AText)
 {
     const AnsiString bytes = WideToAnsiString(AText);
     ABlock.replace(AOffset, std::min(bytes.size(), ALength), bytes, 0, ALength);

@@ -526,11 +526,11 @@ AnsiString TQEMTagID3v2::Build(Int64 AOldSize, bool APadded) const
         tag.append(2, '\0');
         tag += AData;
     };
-    auto text = [&](const char* AID, const UnicodeString& AText) {
+    auto text = [&](const char* AID, std::u16string_view AText) {
         if (!AText.empty())
             frame(AID, TID3v2Encoding::Encode(AText));
     };
-    auto comment = [&](const char* AID, const UnicodeString& AText) {
+    auto comment = [&](const char* AID, std::u16string_view AText) {
         if (!AText.empty())
             frame(AID, AnsiString("\x01" "eng" "\xFF\xFE\x00\x00\xFF\xFE", 10) + EncodeUTF16LE(AText));
     };

@@ -227,7 +227,7 @@ std::string TQEMTagVorbisComments::Write(bool AWithAlbumArt) const
     AppendLE32(block, 0);
     Cardinal count = 0;
     if (!Deleted) {
-        auto text = [&](std::string_view AName, const UnicodeString& AValue) {
+        auto text = [&](std::string_view AName, std::u16string_view AValue) {
             WriteField(block, AName, count, EncodeUTF8(AValue));
         };
         text("DATE", Date());

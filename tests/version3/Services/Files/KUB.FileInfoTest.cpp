@@ -245,6 +245,55 @@ TEST(V3FileInfoTest, AssignAndCloneCopyEverything)
     EXPECT_EQ(copy->AlbumArt(), art.Get());
 }
 
+// Copies share their texts until one of them writes: every write, clear,
+// generalisation and merge of one leaves the others as they were, also
+// with more texts than a record's first block holds.
+TEST(V3FileInfoTest, CopiesChangeApart)
+{
+    TKUBFileInfo source;
+    for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
+        source.SetFieldText(i, Repeated(char16_t(u'a' + i), size_t(10 + i)));
+    const std::u16string_view title = source.Title(); // a read of the source, kept across the copies' writes
+    auto expectSource = [&] {
+        for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
+            EXPECT_EQ(source.GetFieldText(i), Repeated(char16_t(u'a' + i), size_t(10 + i))) << i;
+        EXPECT_EQ(title, source.Title());
+    };
+
+    TKUBFileInfo copy;
+    copy.Assign(&source);
+    std::unique_ptr<TKUBCustomFileInfo> clone(source.Clone());
+    copy.SetTitle(copy.Artist());
+    copy.SetComment(Repeated(u'z', 1000));
+    EXPECT_EQ(copy.Title(), source.Artist());
+    EXPECT_EQ(copy.Comment(), Repeated(u'z', 1000));
+    EXPECT_EQ(clone->Title(), title);
+    expectSource();
+
+    TKUBFileInfo other;
+    other.SetAlbum(source.Album());
+    clone->Generalize(&other);
+    EXPECT_EQ(clone->Album(), source.Album());
+    EXPECT_EQ(clone->Title(), u"");
+    expectSource();
+
+    TKUBFileInfo merged;
+    merged.Assign(&other);
+    merged.Merge(&source, false);
+    EXPECT_EQ(merged.Title(), title);
+    EXPECT_EQ(other.Title(), u"");
+
+    copy.Assign(&source);
+    copy.Clear();
+    EXPECT_TRUE(copy.IsEmpty());
+    copy.SetTitle(u"again");
+    EXPECT_EQ(copy.Title(), u"again");
+    expectSource();
+    source.Clear();
+    EXPECT_TRUE(source.IsEmpty());
+    EXPECT_EQ(merged.Title(), Repeated(u'm', 22));
+}
+
 TEST(V3FileInfoTest, GeneralizeKeepsWhatBothShare)
 {
     TKUBFileInfo own, other;
@@ -332,6 +381,7 @@ TEST(V3FileInfoTest, TextsArePublishedUnderTheirNames)
         ASSERT_NE(prop, nullptr) << StringToUtf8(names[i]);
         SetStrProp(&info, prop, names[i]);
         EXPECT_EQ(info.GetFieldText(i), names[i]);
+        EXPECT_EQ(GetStrProp(&info, prop), names[i]);
     }
     for (const char16_t* name : {u"TrackNumber", u"TrackTotal", u"DiskNumber", u"DiskTotal", u"AlbumGain",
                                  u"AlbumPeak", u"TrackGain", u"TrackPeak", u"BPM", u"FileName", u"FileSize"})

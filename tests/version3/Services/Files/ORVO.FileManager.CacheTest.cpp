@@ -21,7 +21,8 @@ UnicodeString FoundTitle(TORVOFileInfoCache& ACache, const UnicodeString& AName)
 {
     TComPtr<IUnknown> target = NewFileInfoAdapter();
     TORVOFileFindData data;
-    return ACache.Find(AName, target.Get(), data) ? FileInfoData(target.Get())->Title() : u"(none)";
+    // A copy: the title is read from the record that target frees.
+    return UnicodeString(ACache.Find(AName, target.Get(), data) ? FileInfoData(target.Get())->Title() : u"(none)");
 }
 
 void AddOnAWorker(TORVOFileInfoCache& ACache, const UnicodeString& AName)

@@ -26,9 +26,10 @@ public:
         std::string line = StringToUtf8(AFileName);
         if (const TKUBCustomFileInfo* info = AFileInfo ? AFileInfo->GetData() : nullptr) {
             EXPECT_EQ(info->FileName(), AFileName);
-            for (const UnicodeString& field : {info->Title(), info->Artist(), info->Album(),
-                                               UIntToStr(info->StreamInfo.Duration), info->TrackNumber(),
-                                               info->Genre(), info->Date()})
+            const UnicodeString duration = UIntToStr(info->StreamInfo.Duration), track = info->TrackNumber();
+            for (const std::u16string_view field : {info->Title(), info->Artist(), info->Album(),
+                                                    std::u16string_view(duration), std::u16string_view(track),
+                                                    info->Genre(), info->Date()})
                 line += "|" + StringToUtf8(field);
         }
         EXPECT_EQ(APlaybackIndex, -1);

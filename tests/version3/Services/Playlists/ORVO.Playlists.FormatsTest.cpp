@@ -34,7 +34,7 @@ public:
         Infos.emplace_back(AFileInfo);
         UnicodeString text = AFileName;
         if (AFileInfo)
-            text += u" [" + AFileInfo->GetData()->Title() + u"]";
+            text.append(u" [").append(AFileInfo->GetData()->Title()).append(u"]");
         Reports.push_back(text + u" " + IntToStr(APlaybackIndex));
     }
     void OnCustomData(Integer AIndex, const UnicodeString& AValue) override { CustomData[AIndex] = AValue; }
@@ -445,6 +445,27 @@ TEST_F(V3PlaylistFormatsTest, M3uAndM3u8WrittenReadBack)
     ASSERT_TRUE(Save(m3u, items, false));
     EXPECT_EQ(ReadFile(m3u).substr(0, 27), "#EXTM3U\r\n#EXTINF:61,Caf\xc3\xa9\r\n");
     EXPECT_EQ(Load(m3u), (TReports{expected[0], expected[1], u"/m/\u65e5\u672c \U0001F3B5.mp3 [\u0416 x] -1"}));
+}
+
+// Each entry's two lines keep their texts' breaks as blanks: "Artist -
+// Title" where both are given, the title alone, the name's last part where
+// there is no title (an artist then not shown); the widest duration in whole
+// seconds, one under a second as 0 (not the unknown -1), and an absolute
+// name as it is.
+TEST_F(V3PlaylistFormatsTest, M3uEntriesAreWrittenByteForByteOnTheirOwnTwoLines)
+{
+    std::vector<TItemPtr> items;
+    items.push_back(MakeItem(u"/m/a\r\nb.mp3", u"T\rx", std::numeric_limits<Cardinal>::max()));
+    items.back()->SetArtist(u"A\nB");
+    items.push_back(MakeItem(u"/m/sub/c\nd.mp3", u"", 999));
+    items.back()->SetArtist(u"Hidden");
+    items.push_back(MakeItem(u"/m/e.mp3", u"Alone", 1000));
+    const UnicodeString name = Folder.Path("bytes.m3u");
+    ASSERT_TRUE(Save(name, items));
+    EXPECT_EQ(ReadFile(name), "#EXTM3U\r\n"
+                              "#EXTINF:4294967,A B - T x\r\n/m/a  b.mp3\r\n"
+                              "#EXTINF:0,c d.mp3\r\n/m/sub/c d.mp3\r\n"
+                              "#EXTINF:1,Alone\r\n/m/e.mp3\r\n");
 }
 
 // --- Writing and reading errors ---------------------------------------------------------------

@@ -30,7 +30,7 @@ protected:
     TTestFolder Folder{"v3-tags"};
 };
 
-UnicodeString TitleOf(IUnknown* AInfo) { return FileInfoData(AInfo)->Title(); }
+UnicodeString TitleOf(IUnknown* AInfo) { return UnicodeString(FileInfoData(AInfo)->Title()); }
 
 } // namespace
 
