@@ -1,6 +1,7 @@
 #include "version3/SkinEngine/PYX.Controls.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/gfx/DC.h"
 #include "platform/rtl/Geometry.h"
@@ -32,6 +33,21 @@ TPYXControlInput* ControlInput() { return GControlInput; }
 // --- Place info and bindings ----------------------------------------------------------------
 
 void TPYXControlPlaceInfo::Changed() { FControl->Changed({ccPlace}); }
+
+void TPYXControlPlaceInfo::Load(TNUXXMLNode* ANode, TPYXSchema* ASchema)
+{
+    struct THold {
+        TPYXControl* Control;
+        explicit THold(TPYXControl* AControl) : Control(AControl) { Control->FAlignHeld = true; }
+        ~THold() { Control->FAlignHeld = false; }
+    };
+    {
+        const THold hold(FControl);
+        TPYXPlaceInfo::Load(ANode, ASchema);
+    }
+    if (std::exchange(FControl->FAlignOwed, false))
+        FControl->AlignControl();
+}
 
 Integer TPYXControlBindings::PinKind(TNUXStringList* APins, Integer AIndex)
 {
@@ -328,6 +344,10 @@ void TPYXControl::AlignControl()
 {
     if (!FContainer)
         return;
+    if (FAlignHeld) {
+        FAlignOwed = true;
+        return;
+    }
     TPYXConstraints constraints;
     GetConstraints(constraints);
     TRect bounds;

@@ -55,6 +55,8 @@ class TPYXControlPlaceInfo : public TPYXPlaceInfo {
 public:
     explicit TPYXControlPlaceInfo(TPYXControl* AControl) : FControl(AControl) {}
     TPYXControl* Control() const { return FControl; }
+    // The three fields read place the control once, where the last puts it.
+    void Load(TNUXXMLNode* ANode, TPYXSchema* ASchema) override;
 
 protected:
     void Changed() override;
@@ -188,6 +190,7 @@ protected:
 
 private:
     friend class TPYXLayoutContainer;
+    friend class TPYXControlPlaceInfo;
     bool HintFromService(const UnicodeString& APin, UnicodeString& AText);
     void FontChangeEvent(TObject*) { FontChanged(); }
     void SkinChangeEvent(TObject*) { SkinChanged(); }
@@ -203,6 +206,9 @@ private:
     TPopupMenu* FPopupMenu = nullptr;
     TNUXSkinImage* FSkin = nullptr;
     bool FVisible = true;
+    // While a place is read: AlignControl only notes that it is owed.
+    bool FAlignHeld = false;
+    bool FAlignOwed = false;
     TPYXMouseCapabilities FMouseCapabilities{mcLeft, mcRight};
     TPYXControlStyle FStyle;
 };

@@ -13,6 +13,8 @@
 #include "tests/version3/SkinEngine/PYX.ControlsTestSupport.h"
 #include "version3/Controls/NUX.PopupMenu.h"
 #include "version3/NUX/NUX.Classes.Links.h"
+#include "version3/NUX/NUX.XML.h"
+#include "version3/SkinEngine/PYX.Schema.h"
 
 namespace v3 {
 
@@ -146,6 +148,38 @@ TEST_F(PYXControlsTest, PlacedInsideTheContainerAndFollowingIt)
     EXPECT_EQ(control->Bounds(), (TRect{135, 10, 195, 40}));
     control->AdjustToSkin();
     EXPECT_EQ(control->PlaceInfo()->Size(), (TSize{60, 30}));
+}
+
+TEST_F(PYXControlsTest, AReadPlaceMovesTheControlOnceToWhereItsFieldsPutIt)
+{
+    struct TCase {
+        const char* Place;
+        TRect Want;
+    };
+    const TCase cases[] = {
+        {R"(anchors="1,1,0,0" margins="30,40,0,0" Size="60,30")", {30, 40, 90, 70}},
+        {R"(anchors="0,1,1,0" margins="0,10,5,0" Size="40,20")", {255, 10, 295, 30}},
+        {R"(anchors="1,1,1,1" margins="10,10,50,100" Size="0,0")", {10, 10, 250, 100}},
+        {R"(anchors="1,1,0,0" margins="10,10,0,0" Size="40,20")", {10, 10, 50, 30}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Place);
+        TPYXTestControl* control = Add({10, 10, 50, 30});
+        TNUXXMLDocument document;
+        document.LoadFromString(std::string(R"(<p><property name="PlaceInfo" )") + c.Place + "/></p>");
+        Host->Scene()->Invalidated.clear();
+        TPYXSchema schema;
+        schema.LoadObjectProperties(control, document.Nodes(0));
+        EXPECT_EQ(control->Bounds(), c.Want);
+        // Both the area left and the new one are repainted, no area between.
+        for (const TRect& r : Host->Scene()->Invalidated)
+            EXPECT_TRUE((r == TRect{10, 10, 50, 30} || r == c.Want)) << r.Left << "," << r.Top;
+        // Set after the read, a field moves it at once.
+        control->PlaceInfo()->SetAnchors(TAnchors{akLeft, akTop});
+        control->PlaceInfo()->SetMargins({1, 2, 0, 0});
+        control->PlaceInfo()->SetSize({50, 30});
+        EXPECT_EQ(control->Bounds(), (TRect{1, 2, 51, 32}));
+    }
 }
 
 TEST_F(PYXControlsTest, ALeftReleaseNearerThanTheDragThresholdClicks)
