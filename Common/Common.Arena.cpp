@@ -125,6 +125,8 @@ detail::TArena*& ArenaOf(void* p) { return static_cast<detail::TArena**>(p)[-1];
 
 void* detail::ArenaAllocateElsewhere(size_t size)
 {
+    if (size > size_t(PTRDIFF_MAX) - 16)
+        throw std::bad_alloc(); // no block or heap piece can hold it, and the rounding would wrap
     if (detail::TArena* arena = detail::ArenaCursor.Arena) {
         arena->AddBlock((size + sizeof(void*) + 7) & ~size_t(7));
         return ArenaAllocate(size);

@@ -36,8 +36,10 @@ inline void* ArenaAllocate(size_t size)
 {
     // Each piece starts with the arena it came from (nil: the heap).
     detail::TArenaCursor& cursor = detail::ArenaCursor;
+    const size_t room = size_t(cursor.End - cursor.Next);
     const size_t bytes = (size + sizeof(void*) + 7) & ~size_t(7);
-    if (bytes > size_t(cursor.End - cursor.Next))
+    // The first test keeps a size near the top of size_t from wrapping.
+    if (size >= room || bytes > room)
         return detail::ArenaAllocateElsewhere(size);
     auto** piece = reinterpret_cast<detail::TArena**>(cursor.Next);
     cursor.Next += bytes;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +55,20 @@ TEST(CommonArenaTest, PiecesOutliveTheirReadAndAreFreedOnAnyThread)
     const std::string_view bytes = "outside a read";
     EXPECT_EQ(ArenaKeep(bytes).data(), bytes.data()) << "no copy without a read";
     ArenaRelease(heap);
+}
+
+// A size no piece can hold fails cleanly, in a read and outside one, and the
+// read goes on.
+TEST(CommonArenaTest, ASizeNoPieceCanHoldThrows)
+{
+    for (const size_t size : {SIZE_MAX, SIZE_MAX - 7, size_t(PTRDIFF_MAX)}) {
+        EXPECT_THROW(ArenaAllocate(size), std::bad_alloc) << size;
+        TArenaScope read;
+        EXPECT_THROW(ArenaAllocate(size), std::bad_alloc) << size;
+        void* piece = ArenaAllocate(16);
+        EXPECT_NE(piece, nullptr);
+        ArenaRelease(piece);
+    }
 }
 
 // A tree's pieces go at once only from its owner and while nothing touched
