@@ -165,15 +165,17 @@ TEST_F(X11DesktopTest, AKeyAnotherProgramHoldsIsRefusedAndMediaKeysGoByTheirSymb
 
 namespace {
 // The notification area's side: owns the tray selection on a grey window of
-// its own and embeds the icons that ask to dock.
+// its own in the screen's bottom right corner, whatever the screen's size, and
+// embeds the icons that ask to dock.
 class TFakeTray {
 public:
     TFakeTray()
+        : X(DisplayWidth(gPeer, DefaultScreen(gPeer)) - 220), Y(DisplayHeight(gPeer, DefaultScreen(gPeer)) - 40)
     {
         XSetWindowAttributes a{};
         a.override_redirect = True;
         a.background_pixel = 0x808080;
-        Handle = XCreateWindow(gPeer, DefaultRootWindow(gPeer), 1700, 1040, 200, 40, 0, CopyFromParent, InputOutput,
+        Handle = XCreateWindow(gPeer, DefaultRootWindow(gPeer), X, Y, 200, 40, 0, CopyFromParent, InputOutput,
                                CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
         XMapRaised(gPeer, Handle);
         const Atom selection = Intern("_NET_SYSTEM_TRAY_S0");
@@ -213,6 +215,7 @@ public:
         XSync(gPeer, False);
         return icon;
     }
+    const int X, Y;
     Window Handle;
 };
 } // namespace
@@ -242,14 +245,14 @@ TEST_F(X11DesktopTest, ATrayIconDocksInTheTrayShowsItsPictureAndTakesClicks)
     PumpUntil([&] { return Pixels(icon, 12, 12, 1) == std::vector<uint32_t>{0xFF0000}; });
     EXPECT_EQ(Pixels(icon, 12, 12, 1), std::vector<uint32_t>{0xFF0000}) << "the icon scaled to the tray's size";
 
-    XTestFakeMotionEvent(gPeer, -1, 1700 + 10 + 12, 1040 + 8 + 12, 0);
+    XTestFakeMotionEvent(gPeer, -1, tray.X + 10 + 12, tray.Y + 8 + 12, 0);
     XTestFakeButtonEvent(gPeer, 1, True, 0);
     XTestFakeButtonEvent(gPeer, 1, False, 0);
     XFlush(gPeer);
-    EXPECT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         const TRecorded* last = owner.Last(WM_APP + 2);
         return last && last->LParam == WM_LBUTTONUP;
-    }));
+    })) << "the click reaches the owner";
     EXPECT_EQ(owner.Last(WM_APP + 2)->WParam, 1u);
 
     data.uFlags = NIF_INFO;
@@ -260,9 +263,9 @@ TEST_F(X11DesktopTest, ATrayIconDocksInTheTrayShowsItsPictureAndTakesClicks)
     ASSERT_TRUE(IsWindowVisible(balloon));
     RECT r{};
     GetWindowRect(balloon, &r);
-    EXPECT_LE(r.bottom, 1040 + 8) << "above the icon";
-    EXPECT_LE(r.left, 1700 + 10 + 12);
-    EXPECT_GE(r.right, 1700 + 10 + 12);
+    EXPECT_LE(r.bottom, tray.Y + 8) << "above the icon";
+    EXPECT_LE(r.left, tray.X + 10 + 12);
+    EXPECT_GE(r.right, tray.X + 10 + 12);
     EXPECT_TRUE(PumpUntil([&] { return Viewable(X11WindowOf(balloon)); }));
 
     ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
