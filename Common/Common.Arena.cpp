@@ -8,36 +8,21 @@
 
 namespace detail {
 
-thread_local constinit TArenaCursor ArenaCursor;
-
 // Each piece starts with the arena it came from (nil: the heap).
 class TArena {
 public:
     static constexpr size_t FirstBlock = 64 * 1024, LargestBlock = 4 * 1024 * 1024;
 
-    // The arena becomes current on this thread, its room in the cursor...
-    void Enter() noexcept { ArenaCursor = {this, FNext, FEnd, 0}; }
-    // ...and stops being current, taking its room and count back.
-    void Leave() noexcept
+    void* Allocate(size_t size)
     {
-        FNext = ArenaCursor.Next;
-        FEnd = ArenaCursor.End;
-        FMadeHere += ArenaCursor.Made;
-        ArenaCursor = {};
-    }
-
-    // A new block as the cursor's room, for a piece of `bytes` that did not fit.
-    void AddBlock(size_t bytes)
-    {
-        FBlockSize = FBlocks ? std::min(FBlockSize * 2, LargestBlock) : FirstBlock;
-        const size_t room = std::max(FBlockSize, bytes);
-        auto* block = static_cast<TBlock*>(std::malloc(sizeof(TBlock) + room));
-        if (!block)
-            throw std::bad_alloc();
-        block->Next = FBlocks;
-        FBlocks = block;
-        ArenaCursor.Next = block->Bytes();
-        ArenaCursor.End = ArenaCursor.Next + room;
+        size = (size + sizeof(void*) + 7) & ~size_t(7);
+        if (size > size_t(FEnd - FNext))
+            AddBlock(size);
+        auto** piece = reinterpret_cast<TArena**>(FNext);
+        FNext += size;
+        *piece = this;
+        ++FMadeHere;
+        return piece + 1;
     }
 
     // While a reader fills it, nothing of the arena is on another thread yet.
@@ -88,6 +73,19 @@ private:
     };
     static_assert(sizeof(TBlock) % 8 == 0);
 
+    void AddBlock(size_t size)
+    {
+        FBlockSize = FBlocks ? std::min(FBlockSize * 2, LargestBlock) : FirstBlock;
+        const size_t bytes = std::max(FBlockSize, size);
+        auto* block = static_cast<TBlock*>(std::malloc(sizeof(TBlock) + bytes));
+        if (!block)
+            throw std::bad_alloc();
+        block->Next = FBlocks;
+        FBlocks = block;
+        FNext = block->Bytes();
+        FEnd = FNext + bytes;
+    }
+
     std::atomic<int64_t> FLive{1};
     std::atomic<bool> FTouched{false};
     const void* FOwner = nullptr;
@@ -102,6 +100,8 @@ private:
 } // namespace detail
 
 namespace {
+
+thread_local detail::TArena* ReadingArena = nullptr;
 
 // The frees of an open batch, counted for one arena at a time.
 struct TReleaseBatch {
@@ -123,14 +123,12 @@ detail::TArena*& ArenaOf(void* p) { return static_cast<detail::TArena**>(p)[-1];
 
 } // namespace
 
-void* detail::ArenaAllocateElsewhere(size_t size)
+void* ArenaAllocate(size_t size)
 {
     if (size > size_t(PTRDIFF_MAX) - 16)
         throw std::bad_alloc(); // no block or heap piece can hold it, and the rounding would wrap
-    if (detail::TArena* arena = detail::ArenaCursor.Arena) {
-        arena->AddBlock((size + sizeof(void*) + 7) & ~size_t(7));
-        return ArenaAllocate(size);
-    }
+    if (ReadingArena)
+        return ReadingArena->Allocate(size);
     auto** piece = static_cast<detail::TArena**>(std::malloc(size + sizeof(void*)));
     if (!piece)
         throw std::bad_alloc();
@@ -138,8 +136,10 @@ void* detail::ArenaAllocateElsewhere(size_t size)
     return piece + 1;
 }
 
-void detail::ArenaReleaseElsewhere(void* p) noexcept
+void ArenaRelease(void* p) noexcept
 {
+    if (!p)
+        return;
     detail::TArena* arena = ArenaOf(p);
     if (!arena)
         std::free(&ArenaOf(p));
@@ -156,12 +156,12 @@ void detail::ArenaReleaseElsewhere(void* p) noexcept
     }
 }
 
-detail::TArena* ArenaReading() { return detail::ArenaCursor.Arena; }
+detail::TArena* ArenaReading() { return ReadingArena; }
 
 void ArenaSetOwner(const void* owner)
 {
-    if (detail::TArena* arena = detail::ArenaCursor.Arena)
-        arena->SetOwner(owner);
+    if (ReadingArena)
+        ReadingArena->SetOwner(owner);
 }
 
 void ArenaTouch(detail::TArena* arena) noexcept
@@ -195,32 +195,25 @@ bool ArenaReleaseTree(const void* owner, const void* last) noexcept
 char* ArenaRoom(size_t size)
 {
     // Never released on its own: the arena's last object takes it along.
-    char* room = static_cast<char*>(ArenaAllocate(size));
-    --detail::ArenaCursor.Made;
+    char* room = static_cast<char*>(ReadingArena->Allocate(size));
+    ReadingArena->ReleaseHere();
     return room;
 }
 
 std::string_view ArenaKeep(std::string_view bytes)
 {
-    if (!detail::ArenaCursor.Arena || bytes.empty())
+    if (!ReadingArena || bytes.empty())
         return bytes;
     char* copy = ArenaRoom(bytes.size());
     std::memcpy(copy, bytes.data(), bytes.size());
     return {copy, bytes.size()};
 }
 
-TArenaScope::TArenaScope() : FArena(new detail::TArena), FOuter(detail::ArenaCursor.Arena)
-{
-    if (FOuter)
-        FOuter->Leave();
-    FArena->Enter();
-}
+TArenaScope::TArenaScope() : FArena(new detail::TArena), FOuter(ReadingArena) { ReadingArena = FArena; }
 
 TArenaScope::~TArenaScope()
 {
-    FArena->Leave();
-    if (FOuter)
-        FOuter->Enter();
+    ReadingArena = FOuter;
     FArena->EndRead();
 }
 

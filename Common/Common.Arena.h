@@ -7,57 +7,17 @@
 // its arena alive; so the bytes a reader copies into the arena stay valid for
 // every object carved beside them.
 #include <cstddef>
-#include <cstdint>
 #include <new>
 #include <string_view>
 
 namespace detail {
 class TArena;
-
-// The running reader's arena and the free room of its newest block, kept on
-// the thread while the arena is current so that most pieces take no call.
-struct TArenaCursor {
-    TArena* Arena = nullptr;
-    char* Next = nullptr;
-    char* End = nullptr;
-    int64_t Made = 0; // pieces carved through the cursor, not yet counted
-};
-extern thread_local constinit TArenaCursor ArenaCursor;
-
-// A new block or the heap, when the cursor has no room.
-void* ArenaAllocateElsewhere(size_t size);
-// A piece that is not the current arena's.
-void ArenaReleaseElsewhere(void* p) noexcept;
-} // namespace detail
+}
 
 // `size` bytes at an 8-byte boundary, from the running reader's arena or the
 // heap; ArenaRelease gives them back.
-inline void* ArenaAllocate(size_t size)
-{
-    // Each piece starts with the arena it came from (nil: the heap).
-    detail::TArenaCursor& cursor = detail::ArenaCursor;
-    const size_t room = size_t(cursor.End - cursor.Next);
-    const size_t bytes = (size + sizeof(void*) + 7) & ~size_t(7);
-    // The first test keeps a size near the top of size_t from wrapping.
-    if (size >= room || bytes > room)
-        return detail::ArenaAllocateElsewhere(size);
-    auto** piece = reinterpret_cast<detail::TArena**>(cursor.Next);
-    cursor.Next += bytes;
-    *piece = cursor.Arena;
-    ++cursor.Made;
-    return piece + 1;
-}
-inline void ArenaRelease(void* p) noexcept
-{
-    if (!p)
-        return;
-    detail::TArenaCursor& cursor = detail::ArenaCursor;
-    // A piece of the arena being filled is counted when the read ends.
-    if (cursor.Arena && static_cast<detail::TArena**>(p)[-1] == cursor.Arena)
-        --cursor.Made;
-    else
-        detail::ArenaReleaseElsewhere(p);
-}
+void* ArenaAllocate(size_t size);
+void ArenaRelease(void* p) noexcept;
 
 // A copy of `bytes` that lives as long as anything carved from the running
 // reader's arena; the bytes themselves when no reader runs.
